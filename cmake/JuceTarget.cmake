@@ -1,0 +1,28 @@
+find_package(PkgConfig REQUIRED)
+# Debian's JUCE turns its bundled codec and image libraries off, so the system ones are linked instead.
+pkg_check_modules(TOLVANE_SYSTEM_CODECS REQUIRED IMPORTED_TARGET
+                  flac vorbis vorbisfile vorbisenc ogg libpng libjpeg zlib)
+
+set(TOLVANE_OWN_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror)
+
+# Settings shared by every JUCE target of ours: the plug-in, the processor tests and the host test.
+function(tolvane_configure_juce_target target)
+  target_compile_definitions(${target} PUBLIC
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    # Without this, the VST3 wrapper would add about 2000 hidden MIDI-CC parameters.
+    JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/processor)
+  # JUCE's headers are held to JUCE's own standard, not ours.
+  target_include_directories(${target} SYSTEM PRIVATE ${JUCE_MODULES_DIR})
+  target_link_libraries(${target} PRIVATE tolvane_engine PkgConfig::TOLVANE_SYSTEM_CODECS
+                                          juce::juce_recommended_config_flags)
+endfunction()
+
+# Applies our warnings to our own source files inside a JUCE target.
+function(tolvane_strict_sources)
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${TOLVANE_OWN_WARNINGS}")
+endfunction()

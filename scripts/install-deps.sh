@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs everything Tolvane needs to build and test on Debian 12.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  juce-modules-source
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
+  libfreetype-dev libfontconfig1-dev libasound2-dev libcurl4-openssl-dev
+  libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
+  libwebkit2gtk-4.0-dev libgtk-3-dev
+  xvfb xauth python3 python3-mido lilv-utils lv2-dev
+)
+
+sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+sudo_if_needed apt-get update -qq
+DEBIAN_FRONTEND=noninteractive sudo_if_needed apt-get install -y -qq --no-install-recommends "${packages[@]}"

@@ -1,0 +1,141 @@
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+struct ExpectedParameter
+{
+    const char* name;
+    float defaultNormalised;
+};
+
+// Defaults as normalised values: choices and the integer spread their raw range over 0..1.
+const ExpectedParameter kExpectedParameters[] = {
+    {"Key", 0.0f},           {"Scale", 1.0f / 8.0f},       {"Genre", 0.0f},
+    {"Bars", 1.0f / 3.0f},   {"Base Octave", 1.0f / 3.0f}, {"Density", 0.5f},
+    {"Swing", 0.1f},         {"Velocity Range", 0.4f},     {"Note Length", 0.5f},
+    {"Octave Spread", 0.3f}, {"Rest Probability", 0.15f},  {"Slide Probability", 0.1f},
+    {"Syncopation", 0.3f},   {"Randomness", 0.4f},
+};
+
+// By name: an LV2 host lists the parameters in its own order. The host may add a bypass parameter of its
+// own; Tolvane's parameters are the others.
+std::map<juce::String, juce::AudioProcessorParameter*> ownParameters(juce::AudioPluginInstance& plugin)
+{
+    std::map<juce::String, juce::AudioProcessorParameter*> own;
+    for (auto* parameter : plugin.getParameters())
+        if (parameter != plugin.getBypassParameter())
+            own[parameter->getName(100)] = parameter;
+    return own;
+}
+
+// LV2 hosts exchange parameter values with the plug-in while it runs.
+void renderOneBlock(juce::AudioPluginInstance& plugin)
+{
+    plugin.prepareToPlay(48000.0, 512);
+    juce::AudioBuffer<float> audio(2, 512);
+    juce::MidiBuffer midi;
+    plugin.processBlock(audio, midi);
+}
+
+class HostLoad : public ::testing::TestWithParam<HostedPlugin::Format>
+{
+  protected:
+    void SetUp() override
+    {
+        juce::String error;
+        plugin = HostedPlugin::load(GetParam(), error);
+        ASSERT_NE(plugin, nullptr) << error;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> makeSecondInstance()
+    {
+        juce::String error;
+        auto second = HostedPlugin::load(GetParam(), error);
+        EXPECT_NE(second, nullptr) << error;
+        return second;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+} // namespace
+
+TEST_P(HostLoad, DescribesItselfAsTolvaneWithMidiInAndOut)
+{
+    EXPECT_EQ(plugin->getName(), "Tolvane");
+    EXPECT_TRUE(plugin->acceptsMidi());
+    EXPECT_TRUE(plugin->producesMidi());
+    EXPECT_EQ(plugin->getTotalNumInputChannels(), 0);
+    EXPECT_EQ(plugin->getTotalNumOutputChannels(), 2);
+}
+
+TEST_P(HostLoad, ExposesTheFourteenParametersWithTheirDefaults)
+{
+    const auto parameters = ownParameters(*plugin);
+    EXPECT_EQ(parameters.size(), 14u);
+    for (const auto& expected : kExpectedParameters)
+    {
+        const auto found = parameters.find(expected.name);
+        ASSERT_NE(found, parameters.end()) << expected.name;
+        EXPECT_NEAR(found->second->getValue(), expected.defaultNormalised, 1.0e-4) << expected.name;
+    }
+}
+
+TEST_P(HostLoad, ProcessBlockIsSilentAndPassesMidiThrough)
+{
+    plugin->prepareToPlay(48000.0, 512);
+    juce::AudioBuffer<float> audio(2, 512);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 512; ++i)
+            audio.setSample(channel, i, 0.5f);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(3, 60, static_cast<juce::uint8>(100)), 17);
+
+    plugin->processBlock(audio, midi);
+
+    EXPECT_EQ(audio.getMagnitude(0, 512), 0.0f);
+    bool incomingFound = false;
+    for (const auto metadata : midi)
+    {
+        const auto message = metadata.getMessage();
+        incomingFound |= message.isNoteOn() && message.getChannel() == 3 && message.getNoteNumber() == 60 &&
+                         metadata.samplePosition == 17;
+    }
+    EXPECT_TRUE(incomingFound);
+    plugin->releaseResources();
+}
+
+TEST_P(HostLoad, StateRoundTripsThroughTheHost)
+{
+    auto parameters = ownParameters(*plugin);
+    ASSERT_EQ(parameters.size(), 14u);
+    parameters["Key"]->setValueNotifyingHost(5.0f / 11.0f); // F
+    parameters["Density"]->setValueNotifyingHost(0.73f);
+    renderOneBlock(*plugin);
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation(saved);
+    ASSERT_GT(saved.getSize(), 8u);
+
+    auto restored = makeSecondInstance();
+    ASSERT_NE(restored, nullptr);
+    restored->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    renderOneBlock(*restored);
+    auto restoredParameters = ownParameters(*restored);
+    ASSERT_EQ(restoredParameters.size(), 14u);
+    EXPECT_NEAR(restoredParameters["Key"]->getValue(), 5.0f / 11.0f, 1.0e-4);
+    EXPECT_NEAR(restoredParameters["Density"]->getValue(), 0.73f, 1.0e-4);
+
+    juce::MemoryBlock savedAgain;
+    restored->getStateInformation(savedAgain);
+    EXPECT_EQ(savedAgain, saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, HostLoad,
+                         ::testing::Values(HostedPlugin::Format::vst3, HostedPlugin::Format::lv2),
+                         [](const auto& formatInfo)
+                         { return std::string(HostedPlugin::nameOf(formatInfo.param)); });
