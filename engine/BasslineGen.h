@@ -1,2 +1,3 @@
 #pragma once
 #include "PatternModel.h"
+#include "templates/TemplateEngine.h"
