@@ -34,9 +34,7 @@ std::vector<int32_t> getScaleIntervals(ScaleType scale)
     }
 }
 
-namespace
-{
-int32_t foldPitch(int32_t pitch)
+int32_t foldIntoPitchRange(int32_t pitch)
 {
     while (pitch < kMinPitch)
         pitch += 12;
@@ -45,9 +43,11 @@ int32_t foldPitch(int32_t pitch)
     return pitch;
 }
 
+namespace
+{
 void repairFields(BassNote& note)
 {
-    note.pitch = foldPitch(note.pitch);
+    note.pitch = foldIntoPitchRange(note.pitch);
     note.velocity = std::isfinite(note.velocity) ? std::clamp(note.velocity, 0.05f, 1.0f) : 0.8f;
     note.length = std::isfinite(note.length) ? std::clamp(note.length, 0.1f, 16.0f) : 1.0f;
 }

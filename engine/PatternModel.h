@@ -81,6 +81,9 @@ extern const float kGenreKnobDefaults[kNumPresetControls][kNumGenres];
 
 std::vector<int32_t> getScaleIntervals(ScaleType scale);
 
+// Moves a pitch by whole octaves into kMinPitch..kMaxPitch.
+int32_t foldIntoPitchRange(int32_t pitch);
+
 // Repairs a pattern in place so that it satisfies every pattern invariant for the bar count.
 void finalisePattern(Pattern& pattern, int32_t bars);
 

@@ -30,15 +30,6 @@ size_t randomDegree(float u)
 
 } // namespace
 
-int32_t foldIntoPitchRange(int32_t pitch)
-{
-    while (pitch < kMinPitch)
-        pitch += 12;
-    while (pitch > kMaxPitch)
-        pitch -= 12;
-    return pitch;
-}
-
 int32_t resolvePitchHint(int8_t hint, int32_t root, ScaleType scale, float octaveSpread, TemplateRng& rng)
 {
     const std::vector<int32_t> intervals = getScaleIntervals(scale);

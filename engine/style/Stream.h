@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace BasslineGen::style
+{
+
+// A SplitMix64 generator cut to its upper 32 bits. Each kind of decision opens its own stream keyed by
+// (seed, id, a, b), so changing how one decision draws never shifts the numbers another one sees.
+class Stream
+{
+  public:
+    // State = first SplitMix64 output started at seed + id·2^32 + a·2^40 + b·2^52 (mod 2^64).
+    Stream(uint32_t seed, int32_t id, int32_t a, int32_t b);
+
+    uint32_t draw32();
+    // 0..n-1 for n >= 1 (one draw).
+    int32_t below(int32_t n);
+    // True with p percent (one draw).
+    bool percent(int32_t p);
+    // True when the draw's top bit is set.
+    bool coin();
+    // Index chosen by weight over weights[0..count-1]; -1 without drawing when the total is not positive.
+    template <typename Weight> int32_t pick(const Weight* weights, int32_t count)
+    {
+        int32_t total = 0;
+        for (int32_t i = 0; i < count; ++i)
+            total += weights[i];
+        if (total <= 0)
+            return -1;
+        const int32_t r = below(total);
+        int32_t running = 0;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            running += weights[i];
+            if (r < running)
+                return i;
+        }
+        return count - 1;
+    }
+
+    template <std::size_t N> int32_t pick(const int16_t (&weights)[N])
+    {
+        return pick(weights, static_cast<int32_t>(N));
+    }
+
+    uint64_t state() const { return state_; }
+
+  private:
+    uint64_t state_;
+};
+
+} // namespace BasslineGen::style
