@@ -96,12 +96,25 @@ double ratio(long part, long whole)
     return whole == 0 ? 0.0 : static_cast<double>(part) / static_cast<double>(whole);
 }
 
+// A whole positive decimal number, or 0 for anything else (such as "--help").
+int parseCount(const char* text)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value > 0 && value <= 1000000 ? static_cast<int>(value) : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int seeds = argc > 1 ? std::atoi(argv[1]) : 2000;
-    const int barCount = argc > 2 ? std::atoi(argv[2]) : 8;
+    const int seeds = argc > 1 ? parseCount(argv[1]) : 2000;
+    const int barCount = argc > 2 ? parseCount(argv[2]) : 8;
+    if (argc > 3 || seeds == 0 || barCount == 0)
+    {
+        std::fprintf(stderr, "usage: style_analysis [seeds per genre = 2000] [bars = 8]\n");
+        return 2;
+    }
     std::printf("%d seeds per genre, %d bars, genre presets, randomness 40\n\n", seeds, barCount);
     std::printf("%-15s %6s %6s %6s %7s %6s %6s %7s %7s %7s %7s %7s %7s %7s\n", "genre", "proto%", "baseFB",
                 "secFB%", "root0%", "n/bar", "n/base", "dist%", "distB%", "baseAt", "blkB", "rootB", "blkS",

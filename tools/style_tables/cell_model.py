@@ -14,6 +14,10 @@ cell is drawn from
   costs a class-dependent factor, so near-repeats beat unrelated figures.
 - tie: a note on the last sixteenth of a beat usually anticipates the next beat, so that beat's first
   sixteenth is then less likely to sound again.
+- anchoring (class 0 only): a beat that sounds its downbeat is a figure the player keeps, so the row after
+  it is sharpened; a beat that leaves its downbeat empty floats, so the row after it is mixed toward flat.
+  The cell path ranks its candidates by these scores, so bars that land on the one rank higher and most
+  class-0 bars start on step 0, while floating, off-beat bars stay a minority.
 
 The result is mixed with a small uniform floor so no cell is impossible, then scaled to 4096 (kCellW) and
 taken as 64 * log2 p (kCellLl).
@@ -31,6 +35,13 @@ CLASS_CHARACTER = {
     3: (0.5, 0.75, 0.50, 2.6, 0.7, 0.6),  # the prototype genres: driving but punctuated
     4: (1.0, 0.75, 0.90, 1.2, 1.0, 0.7),  # Tech House, high density: rolling, repetitive
     5: (0.4, 0.70, 0.60, 3.0, 0.8, 0.5),  # Tech House, low density: sparse, rests between hits
+}
+
+# Per class: (power that sharpens the row after a beat that sounds its downbeat, share of the flat row
+#             mixed in after a beat that leaves it empty). Classes not listed are not anchored.
+# Class 0 lays back on its weak beats, so without this its bars would as often float as land on the one.
+ANCHORING = {
+    0: (1.6, 0.6),
 }
 
 FLOOR = 0.0015  # share of the uniform floor in every row
@@ -60,6 +71,16 @@ def _beat_prior(first_beat, c, t):
     return normalise(prior)
 
 
+def _anchored(row, c, earlier):
+    """A beat on its downbeat is a figure the player keeps; a beat that floats leaves the next one open."""
+    if c not in ANCHORING:
+        return row
+    sharpen, float_share = ANCHORING[c]
+    if _bits(earlier, 0):
+        return normalise([p ** sharpen for p in row])
+    return [(1 - float_share) * p + float_share / 16 for p in row]
+
+
 def transition_row(first_beat, c, t, earlier):
     repeat_bonus, change_cost = CLASS_CHARACTER[c][0], CLASS_CHARACTER[c][1]
     prior = _beat_prior(first_beat, c, t)
@@ -70,7 +91,7 @@ def transition_row(first_beat, c, t, earlier):
         if _bits(earlier, 3) and _bits(cell, 0):
             p *= 0.7
         row.append(p)
-    row = normalise(row)
+    row = _anchored(normalise(row), c, earlier)
     row = [(1 - FLOOR) * p + FLOOR / 16 for p in row]
     return temper_until(row, MAX_P)
 

@@ -17,6 +17,10 @@ The weight of degree d (-8..14) after a note of degree prev, on a step of beat p
   note (state 23) has no motion term.
 - contrast sharpens or flattens the whole row: the rolling classes are more predictable than the melodic.
 
+The downbeat (position 0) is always the bar's first note, so of the position-0 rows only state 23 is ever
+drawn; for classes 0 and 3 that row is fixed (anchors.py), so their share of roots on the one is set by the
+rhythm (cell_model.py) and the prototypes, not here.
+
 Rows are scaled to 4096, no weight below 1, each sum within 4000..4199. The anchor rows are kept as given;
 classes 0 and 3 were tuned toward them, the other classes set around those by ear.
 """

@@ -2,7 +2,11 @@
 
 Each prototype is a figure written as 16 tokens, one per sixteenth: "." no note, "g" a ghost note (degree 0),
 "?" a note whose degree the engine draws, or a scale degree. The first three of a genre are its most
-typical figures (randomness 0 chooses among them). Lengths and velocities follow from the figure:
+typical figures (randomness 0 chooses among them). Most figures put the root on the bar's first step, as a
+bass player anchors the bar; a genre's idiomatic off-beat figures (the Deep House off-beat bass, Techno's
+drones and rolling lines that leave the kick alone) stay a minority: about one in four of the figures that
+the genre's preset randomness reaches, and at most one of the first three. Lengths and velocities follow
+from the figure:
 
 - length: the gap to the next note (wrapping into the next bar) times the genre's legato share, rounded to
   tens and held within the genre's shortest and longest note; ghost notes are short clicks.
@@ -36,11 +40,11 @@ FIGURES = {
         ". . 0 . . . 0 . . . 0 . . . 4 .",
         None,  # anchor
         "0 . . 0 . . ? . . . 0 . . 6 . .",
-        ". . 0 . . . -1 . . . 0 . . 2 . .",
+        "0 . . . . . -1 . . . 0 . . 2 . .",
         "0 . . . . . 0 . . . . . ? . 4 .",
         ". . 0 . . 0 . . . . 0 . . -3 . .",
         "0 . . . . . ? . 0 . . . 2 . 0 .",
-        ". . 0 g . . 0 . . . 4 g . . 6 .",
+        "0 . . g . . 0 . . . 4 g . . 6 .",
     ],
     1: [  # Tech House: rolling off-beats
         ". . 0 0 . . 0 . . . 0 0 . . 0 .",
@@ -79,27 +83,27 @@ FIGURES = {
         ". . 0 . . 2 . . 4 . . 0 . . . .",
         "0 . . . . . 6 . . 0 . . 4 . . .",
     ],
-    4: [  # Techno: off-beat drones, rolling sixteenths
+    4: [  # Techno: root on the one under rolling sixteenths; off-beat drones and lines that dodge the kick
         ". . 0 . . . 0 . . . 0 . . . 0 .",
-        ". 0 0 . . 0 0 . . 0 0 . . 0 0 .",
+        "0 . . 0 . . 0 . . 0 . . 0 . 0 .",
         "0 . 0 0 . . 0 0 . . 0 0 . . 0 0",
         None,  # anchor
+        "0 . 0 . 0 . 0 . 0 . 0 . 0 . 0 .",
+        ". 0 0 . . 0 0 . . 0 0 . . 0 0 .",
         ". . 0 0 . . 0 0 . . 0 0 . . 0 0",
-        ". 0 . 0 . 0 . 0 . 0 . 0 . 0 . 0",
-        "0 . . 0 . . 0 . . 0 . . 0 . 0 .",
-        ". . 0 . . . 0 . . . 0 . . . 7 .",
+        "0 . . . . . 0 . . . 0 . . . 7 .",
         ". 0 0 0 . 0 0 0 . 0 0 0 . 0 0 0",
         "0 g g 0 g g 0 g g 0 g g 0 g 0 g",
-        ". . 0 . . 0 . . . . 0 . . 0 . .",
-        ". . 0 . . . -1 . . . 0 . . . ? .",
-        "0 . 0 . 0 . 0 . 0 . 0 . 0 . 0 .",
-        ". . 0 0 . . 0 . . . 0 0 . . 0 3",
+        "0 . 0 . . 0 . . . . 0 . . 0 . .",
+        "0 . . . . . -1 . . . 0 . . . ? .",
+        ". 0 . 0 . 0 . 0 . 0 . 0 . 0 . 0",
+        "0 . 0 0 . . 0 . . . 0 0 . . 0 3",
     ],
     5: [  # Melodic / Prog House: driving eighths, long notes that move with the chords
         "0 . 0 . 0 . 0 . 0 . 0 . 0 . 0 .",
         ". . 0 . . . 0 . . . 4 . . . 0 .",
         "0 . . . . . . . 4 . . . . . 2 .",
-        ". . 0 . 0 . . . 0 . 0 . . . 6 .",
+        "0 . 0 . 0 . . . 0 . 0 . . . 6 .",
         "0 . 0 . 0 . 0 . 5 . 5 . 5 . 5 .",
         "0 . . . . . 0 . . . 2 . . . 4 .",
         ". . 0 . . . 0 . . . ? . . . ? .",
