@@ -3,7 +3,6 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(TOLVANE_SYSTEM_CODECS REQUIRED IMPORTED_TARGET
                   flac vorbis vorbisfile vorbisenc ogg libpng libjpeg zlib)
 
-set(TOLVANE_OWN_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror)
 
 # Settings shared by every JUCE target of ours: the plug-in, the processor tests and the host test.
 function(tolvane_configure_juce_target target)
@@ -25,4 +24,12 @@ endfunction()
 # Applies our warnings to our own source files inside a JUCE target.
 function(tolvane_strict_sources)
   set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${TOLVANE_OWN_WARNINGS}")
+endfunction()
+
+# Compiles the editor into a target that builds the processor: its sources, headers and embedded fonts.
+function(tolvane_add_editor target)
+  target_sources(${target} PRIVATE ${TOLVANE_EDITOR_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/editor)
+  target_link_libraries(${target} PRIVATE tolvane_fonts)
+  tolvane_strict_sources(${TOLVANE_EDITOR_SOURCES})
 endfunction()

@@ -1,19 +1,153 @@
 #include "PluginProcessor.h"
 
-// Playback of the live pattern arrives with the renderer; until then the output is silent.
+#include "NoteTiming.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kDefaultSampleRate = 44100.0;
+constexpr double kMinimumUsableBpm = 1.0;
+constexpr double kLowestBpm = 20.0;
+constexpr double kHighestBpm = 999.0;
+constexpr double kStepsPerQuarter = 4.0;
+constexpr juce::uint8 kNoteOn = 0x90;
+constexpr juce::uint8 kNoteOff = 0x80;
+
+void addNoteEvent(juce::MidiBuffer& midi, juce::uint8 status, int32_t pitch, int velocity, int sampleOffset)
+{
+    const juce::uint8 bytes[3] = {status, static_cast<juce::uint8>(pitch & 0x7F),
+                                  static_cast<juce::uint8>(velocity)};
+    midi.addEvent(bytes, 3, sampleOffset);
+}
+
+int midiVelocity(float velocity)
+{
+    return static_cast<int>(std::clamp(std::lroundf(velocity * 127.0f), 1L, 127L));
+}
+
+// Sample offsets are truncated toward zero; beyond the int range only "later than this block" matters.
+int64_t samplesFor(double steps, double samplesPerStep)
+{
+    return static_cast<int64_t>(steps * samplesPerStep);
+}
+} // namespace
+
 void TolvaneAudioProcessor::prepareToPlay(double newSampleRate, int)
 {
-    sampleRate = (newSampleRate > 0.0 && std::isfinite(newSampleRate)) ? newSampleRate : 44100.0;
+    sampleRate = (newSampleRate > 0.0 && std::isfinite(newSampleRate)) ? newSampleRate : kDefaultSampleRate;
 }
 
-void TolvaneAudioProcessor::releaseResources() {}
-
-void TolvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& audio, juce::MidiBuffer&)
+void TolvaneAudioProcessor::releaseResources()
 {
-    audio.clear();
+    if (activeNoteCount > 0)
+        allNotesOffPending = true;
 }
 
-void TolvaneAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& audio, juce::MidiBuffer&)
+void TolvaneAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
 {
     audio.clear();
+    allNotesOffPending = false;
+    flushAllNotesOff(midi);
+}
+
+void TolvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    audio.clear();
+    if (allNotesOffPending.exchange(false))
+        flushAllNotesOff(midi);
+
+    const int numSamples = audio.getNumSamples();
+    if (numSamples <= 0)
+        return;
+
+    auto* hostPlayHead = getPlayHead();
+    const auto position = hostPlayHead != nullptr ? hostPlayHead->getPosition()
+                                                  : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+    if (!position.hasValue() || !position->getIsPlaying())
+    {
+        flushAllNotesOff(midi);
+        return;
+    }
+
+    if (const auto bpm = position->getBpm();
+        bpm.hasValue() && std::isfinite(*bpm) && *bpm > kMinimumUsableBpm)
+    {
+        playbackBpm = std::clamp(*bpm, kLowestBpm, kHighestBpm);
+        hostBpm = playbackBpm;
+    }
+
+    sendDueNoteOffs(midi, numSamples);
+
+    const auto ppq = position->getPpqPosition();
+    if (!ppq.hasValue() || !std::isfinite(*ppq))
+        return;
+
+    const juce::SpinLock::ScopedTryLockType lock(patternLock);
+    if (!lock.isLocked() || livePattern.empty())
+        return;
+    startPatternNotes(midi, numSamples, *ppq);
+}
+
+void TolvaneAudioProcessor::flushAllNotesOff(juce::MidiBuffer& midi)
+{
+    for (int32_t i = 0; i < activeNoteCount; ++i)
+        addNoteEvent(midi, kNoteOff, activeNotes[static_cast<size_t>(i)].note, 0, 0);
+    activeNoteCount = 0;
+}
+
+void TolvaneAudioProcessor::sendDueNoteOffs(juce::MidiBuffer& midi, int numSamples)
+{
+    for (int32_t i = 0; i < activeNoteCount;)
+    {
+        auto& entry = activeNotes[static_cast<size_t>(i)];
+        if (entry.samplesLeft < numSamples)
+        {
+            addNoteEvent(midi, kNoteOff, entry.note, 0, std::clamp(entry.samplesLeft, 0, numSamples - 1));
+            --activeNoteCount;
+            entry = activeNotes[static_cast<size_t>(activeNoteCount)];
+        }
+        else
+        {
+            entry.samplesLeft -= numSamples;
+            ++i;
+        }
+    }
+}
+
+// Called with patternLock held.
+void TolvaneAudioProcessor::startPatternNotes(juce::MidiBuffer& midi, int numSamples, double ppqPosition)
+{
+    const double samplesPerStep = sampleRate * 60.0 / playbackBpm * 0.25;
+    const double blockSteps = numSamples / samplesPerStep;
+    const double loopSteps = loopLengthSteps(liveContext.bars);
+    const double swingOffset = swingOffsetSteps(swingRaw);
+    double position = std::fmod(ppqPosition * kStepsPerQuarter, loopSteps);
+    if (position < 0.0)
+        position += loopSteps;
+
+    const int64_t lastSample = numSamples - 1;
+    for (size_t index = 0; index < livePattern.size(); ++index)
+    {
+        const auto& note = livePattern[index];
+        const NoteSpan span = noteTiming(livePattern, index, loopSteps, swingOffset);
+        double rel = span.start - position;
+        if (rel < 0.0)
+            rel += loopSteps;
+        for (; rel < blockSteps; rel += loopSteps)
+        {
+            const int64_t on = std::clamp(samplesFor(rel, samplesPerStep), int64_t{0}, lastSample);
+            addNoteEvent(midi, kNoteOn, note.pitch, midiVelocity(note.velocity), static_cast<int>(on));
+            const int64_t off = std::max(samplesFor(rel + span.duration, samplesPerStep), on + 1);
+            if (off < numSamples)
+                addNoteEvent(midi, kNoteOff, note.pitch, 0, static_cast<int>(off));
+            else if (activeNoteCount == kMaxActiveNotes)
+                addNoteEvent(midi, kNoteOff, note.pitch, 0, numSamples - 1);
+            else
+                activeNotes[static_cast<size_t>(activeNoteCount++)] = {
+                    note.pitch, static_cast<int32_t>(std::min<int64_t>(off - numSamples, INT32_MAX))};
+        }
+    }
 }

@@ -1,26 +1,15 @@
 #include "PluginProcessor.h"
 
+#include "ParameterValues.h"
+
+#include "PluginEditor.h"
+
 #include <cmath>
 
 namespace
 {
 constexpr int kTimerPeriodMs = 100;
 constexpr std::array<int32_t, 4> kBarCounts{1, 2, 4, 8};
-
-// Raw parameter value rounded half away from zero and clamped; the fall-back covers a missing or
-// non-finite value.
-int32_t roundedRawValue(const juce::AudioProcessorValueTreeState& state, const char* id, int32_t low,
-                        int32_t high, int32_t fallback)
-{
-    const auto* raw = state.getRawParameterValue(id);
-    if (raw == nullptr)
-        return std::clamp(fallback, low, high);
-    const float value = raw->load();
-    if (!std::isfinite(value))
-        return fallback;
-    return static_cast<int32_t>(
-        std::clamp(std::lroundf(value), static_cast<long>(low), static_cast<long>(high)));
-}
 
 int32_t barCountOf(const juce::AudioProcessorValueTreeState& state)
 {
@@ -87,7 +76,7 @@ void TolvaneAudioProcessor::changeProgramName(int, const juce::String&) {}
 
 juce::AudioProcessorEditor* TolvaneAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new TolvaneAudioProcessorEditor(*this);
 }
 
 bool TolvaneAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
@@ -115,17 +104,20 @@ int32_t TolvaneAudioProcessor::getBarCount() const
 
 bool TolvaneAudioProcessor::isParamLocked(const juce::String& id) const
 {
+    const juce::ScopedLock lock(stateTreeLock);
     return static_cast<bool>(apvts.state.getProperty(lockPropertyFor(id), false));
 }
 
 void TolvaneAudioProcessor::setParamLocked(const juce::String& id, bool locked)
 {
+    const juce::ScopedLock lock(stateTreeLock);
     apvts.state.setProperty(lockPropertyFor(id), locked, nullptr);
 }
 
 void TolvaneAudioProcessor::setSeed(uint32_t seed)
 {
     currentSeed.exchange(seed);
+    const juce::ScopedLock lock(stateTreeLock);
     apvts.state.setProperty("seed", static_cast<juce::int64>(seed), nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 class TolvaneAudioProcessor : public juce::AudioProcessor, private juce::Timer
 {
@@ -32,6 +33,9 @@ class TolvaneAudioProcessor : public juce::AudioProcessor, private juce::Timer
         int32_t lastTemplate = -1;
         PatternContext sourceContext;
         int32_t revision = 0;
+
+        // A seeded pattern is remade from its seed; any other one is re-fitted from its source notes.
+        bool isSeeded() const { return (engine == 1 || engine == 2) && seed != 0; }
     };
 
     struct ActiveNote
@@ -75,6 +79,43 @@ class TolvaneAudioProcessor : public juce::AudioProcessor, private juce::Timer
     void setParamLocked(const juce::String& id, bool locked);
     void setSeed(uint32_t seed);
 
+    // A consistent snapshot of the store; null outputs are skipped. Never called on the audio thread.
+    void copyPattern(BasslineGen::Pattern& notes, PatternContext* context = nullptr,
+                     PatternMeta* meta = nullptr, BasslineGen::Pattern* source = nullptr) const;
+    // The one way to change the store: swaps the prepared buffers in under patternLock (nothing is
+    // allocated or freed while it is held), sets revision to the previous one plus 1 (meta.revision is
+    // ignored), sets patternDirty, then frees the replaced buffers. With expectedRevision, commits only
+    // while the stored revision still equals it. Returns whether it committed.
+    bool commitPattern(BasslineGen::Pattern notes, BasslineGen::Pattern source, const PatternContext& context,
+                       const PatternMeta& meta, std::optional<int32_t> expectedRevision = std::nullopt);
+    void generateNewPattern();
+
+    // A re-fit computed against revision baseRevision, not yet committed.
+    struct PendingRefit
+    {
+        BasslineGen::Pattern notes;
+        BasslineGen::Pattern source;
+        PatternContext context;
+        PatternMeta meta;
+        int32_t baseRevision = 0;
+    };
+    // The computing half of syncPatternToContext: nothing when there is no pattern, the context is
+    // unchanged or another commit came in meanwhile.
+    std::optional<PendingRefit> prepareRefit() const;
+    // Remakes the live pattern for the context the parameters ask for; drops the result when another
+    // commit came in while it was computed.
+    void syncPatternToContext();
+    // Writes the live pattern as a MIDI file into the "Tolvane" folder under the user's music folder;
+    // an empty file on failure, with nothing left behind.
+    juce::File exportPatternToMidiFile() const;
+    // One engine run for one seed with the bar locks merged in; lockedBarsOut (may be null) gets the bars
+    // that were kept from the source notes.
+    BasslineGen::Pattern smelvePattern(uint32_t seed, const BasslineGen::Pattern& sourceNotes,
+                                       const PatternContext& sourceContext,
+                                       const PatternContext& targetContext, int32_t engine,
+                                       int32_t& templateOut,
+                                       std::array<bool, BasslineGen::kMaxBars>* lockedBarsOut) const;
+
     juce::AudioProcessorValueTreeState apvts;
     std::atomic<bool> patternDirty{false};
     BasslineGen::Pattern livePattern;
@@ -91,9 +132,19 @@ class TolvaneAudioProcessor : public juce::AudioProcessor, private juce::Timer
     int32_t activeNoteCount = 0;
     std::atomic<bool> allNotesOffPending{false};
     std::atomic<uint32_t> currentSeed{0};
+    // JUCE's state tree is not thread-safe: every access to the tree's own properties ("seed", "lock_" + ID,
+    // "editorScale") takes this lock, as do state save and restore, which may run on another host thread.
+    juce::CriticalSection stateTreeLock;
 
   private:
     void timerCallback() override;
+
+    void flushAllNotesOff(juce::MidiBuffer& midi);
+    void sendDueNoteOffs(juce::MidiBuffer& midi, int numSamples);
+    void startPatternNotes(juce::MidiBuffer& midi, int numSamples, double ppqPosition);
+
+    // Looked up once: a lookup by ID builds a juce::String, which the audio thread must not allocate.
+    const std::atomic<float>* swingRaw = apvts.getRawParameterValue("swing");
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TolvaneAudioProcessor)
 };

@@ -1,14 +1,140 @@
 #include "PluginProcessor.h"
 
+#include "PatternState.h"
+#include "StateBlob.h"
+#include "StateValues.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Identifier kPatternType{"PATTERN"};
+
+using BarLocks = std::array<std::atomic<bool>, BasslineGen::kMaxBars>;
+
+void removePatternChildren(juce::ValueTree& tree)
+{
+    for (int i = tree.getNumChildren(); --i >= 0;)
+        if (tree.getChild(i).hasType(kPatternType))
+            tree.removeChild(i, nullptr);
+}
+
+// Settings that JUCE or the editor read back with JUCE's own text conversions, which have undefined
+// behaviour on some texts, are stored as values of their type; a parameter value that is not a finite
+// number is dropped, so that the parameter takes its default.
+void normaliseRestoredSettings(juce::ValueTree& tree)
+{
+    static const juce::Identifier parameterType{"PARAM"};
+    static const juce::Identifier valueProperty{"value"};
+    static const juce::Identifier editorScaleProperty{"editorScale"};
+    for (int i = tree.getNumProperties(); --i >= 0;)
+    {
+        const juce::Identifier name = tree.getPropertyName(i);
+        if (name.toString().startsWith("lock_"))
+            tree.setProperty(name, readFlag(tree, name).value_or(false), nullptr);
+    }
+    if (const auto scale = readNumber(tree, editorScaleProperty))
+    {
+        if (std::isfinite(*scale))
+            tree.setProperty(editorScaleProperty, *scale, nullptr);
+        else
+            tree.removeProperty(editorScaleProperty, nullptr);
+    }
+    for (auto child : tree)
+    {
+        if (!child.hasType(parameterType))
+            continue;
+        if (const auto value = readNumber(child, valueProperty))
+        {
+            if (std::isfinite(*value))
+                child.setProperty(valueProperty, *value, nullptr);
+            else
+                child.removeProperty(valueProperty, nullptr);
+        }
+    }
+}
+
+uint32_t barLockMaskOf(const BarLocks& locks)
+{
+    uint32_t mask = 0;
+    for (size_t bar = 0; bar < locks.size(); ++bar)
+        if (locks[bar].load())
+            mask |= 1u << bar;
+    return mask;
+}
+
+void storeBarLockMask(BarLocks& locks, uint32_t mask)
+{
+    for (size_t bar = 0; bar < locks.size(); ++bar)
+        locks[bar].store((mask & (1u << bar)) != 0);
+}
+
+void restorePattern(TolvaneAudioProcessor& processor, const juce::ValueTree& pattern)
+{
+    auto restored = PatternState::read(pattern, processor.currentContext(), processor.currentSeed.load());
+    storeBarLockMask(processor.barLocks, restored.barLockMask);
+    processor.commitPattern(std::move(restored.notes), std::move(restored.source), restored.context,
+                            restored.meta);
+}
+
+// An older state holds only a seed: its pattern came from the template engine.
+void restoreWithoutPattern(TolvaneAudioProcessor& processor)
+{
+    storeBarLockMask(processor.barLocks, 0);
+    const auto context = processor.currentContext();
+    TolvaneAudioProcessor::PatternMeta meta;
+    meta.engine = 1;
+    meta.seed = processor.currentSeed.load();
+    meta.lastTemplate = -1;
+    BasslineGen::Pattern notes;
+    if (meta.seed != 0)
+        notes = processor.smelvePattern(meta.seed, {}, context, context, 1, meta.lastTemplate, nullptr);
+    processor.commitPattern(std::move(notes), {}, context, meta);
+}
+} // namespace
+
 void TolvaneAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    if (auto xml = apvts.copyState().createXml())
+    juce::ValueTree state;
+    {
+        const juce::ScopedLock lock(stateTreeLock);
+        state = apvts.copyState();
+    }
+    removePatternChildren(state);
+
+    BasslineGen::Pattern notes;
+    BasslineGen::Pattern source;
+    PatternContext context;
+    PatternMeta meta;
+    copyPattern(notes, &context, &meta, &source);
+    state.appendChild(PatternState::write(notes, context, meta, barLockMaskOf(barLocks), source), nullptr);
+
+    if (auto xml = state.createXml())
         copyXmlToBinary(*xml, destData);
 }
 
 void TolvaneAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary(data, sizeInBytes))
-        if (xml->hasTagName(apvts.state.getType()))
-            apvts.replaceState(juce::ValueTree::fromXml(*xml));
+    const auto xml = parseStateBlob(data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    juce::ValueTree tree = juce::ValueTree::fromXml(*xml);
+    const juce::ValueTree pattern = tree.getChildWithName(kPatternType).createCopy();
+    removePatternChildren(tree);
+    normaliseRestoredSettings(tree);
+    // Read while the tree is still ours alone.
+    const uint32_t seed = PatternState::usableSeed(readInteger64(tree, "seed").value_or(0));
+    {
+        const juce::ScopedLock lock(stateTreeLock);
+        if (!xml->getTagName().equalsIgnoreCase(apvts.state.getType().toString()))
+            return;
+        apvts.replaceState(tree);
+    }
+    currentSeed.store(seed);
+
+    if (pattern.isValid())
+        restorePattern(*this, pattern);
+    else
+        restoreWithoutPattern(*this);
 }

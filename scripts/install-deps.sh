@@ -12,8 +12,13 @@ packages=(
   libwebkit2gtk-4.0-dev libgtk-3-dev
   xvfb xauth python3 python3-mido lilv-utils lv2-dev
 )
+# A machine that already has Node.js with npm keeps it: Debian's npm would clash with other Node builds.
+command -v npm >/dev/null || packages+=(nodejs npm)
 
 sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 sudo_if_needed apt-get update -qq
 DEBIAN_FRONTEND=noninteractive sudo_if_needed apt-get install -y -qq --no-install-recommends "${packages[@]}"
+
+# The editor's fonts: pinned npm packages that CMake embeds into the plug-in.
+(cd "$(dirname "$0")/.." && npm ci --no-audit --no-fund)

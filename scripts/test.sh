@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds and runs every test.
+# Installs the dependencies, builds and runs every test: the sanitizer runs first, the full suite last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
+# Threads under ThreadSanitizer, then state restore under libFuzzer with AddressSanitizer and UBSan.
+scripts/tsan.sh
+scripts/fuzz-state.sh 60
 # A virtual display: the host tests load the plug-ins as a desktop host would.
 xvfb-run -a ctest --test-dir build --output-on-failure -j"$(nproc)"

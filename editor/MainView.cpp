@@ -1,0 +1,260 @@
+#include "Palette.h"
+#include "PluginEditor.h"
+
+#include "Pelm.h"
+
+#include <cmath>
+
+using MainView = TolvaneAudioProcessorEditor::MainView;
+
+namespace
+{
+using namespace Palette;
+
+struct SelectorSpec
+{
+    const char* label;
+    const char* paramID;
+    int width;
+    juce::StringArray items;
+};
+
+const SelectorSpec& selectorSpec(size_t k)
+{
+    static const SelectorSpec specs[] = {
+        {"KEY", "key", 74, {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"}},
+        {"SCALE",
+         "scale",
+         150,
+         {"Major", "Natural Minor", "Harmonic Minor", "Dorian", "Phrygian", "Mixolydian", "Aeolian",
+          "Phrygian Dominant", "Minor Pentatonic"}},
+        {"GENRE",
+         "genre",
+         178,
+         {"Deep House", "Tech House", "Bass House", "Afro / Latin House", "Techno", "Melodic / Prog House",
+          "UK Garage / 2-Step", "Electro House"}},
+        {"BARS", "bars", 92, {"1 Bar", "2 Bars", "4 Bars", "8 Bars"}},
+        {"OCTAVE", "baseOctave", 96, {"Oct 1", "Oct 2", "Oct 3", "Oct 4"}},
+    };
+    return specs[k];
+}
+
+constexpr size_t kGenreSelector = 2;
+constexpr size_t kBarsSelector = 3;
+constexpr size_t kOctaveSelector = 4;
+
+struct KnobSpec
+{
+    const char* caption;
+    const char* paramID;
+    juce::uint32 colour;
+};
+
+constexpr KnobSpec kKnobs[] = {
+    {"FILL", "density", kPurple},           {"GROOVE", "swing", kPurple},
+    {"DYNAMICS", "velocityRange", kPurple}, {"BOUNCE", "noteLength", kPurple},
+    {"RANGE", "octaveSpread", kPurple},     {"SPACE", "restProb", kPurple},
+    {"GLIDE", "slideProb", kPurple},        {"FUNK", "syncopation", kPurple},
+    {"RANDOMNESS", "randomness", kAmber},
+};
+
+// The octave item for a raw "baseOctave" value: Oct 1 at or below 1, Oct 4 at or above 4.
+int octaveItemIndex(float raw)
+{
+    const int octave = static_cast<int>(raw);
+    return octave <= 0 ? 0 : std::min(octave, 4) - 1;
+}
+
+} // namespace
+
+MainView::MainView(TolvaneAudioProcessor& p)
+    : processor(p), randomizeButton(juce::String::fromUTF8("↺ RANDOMIZE ALL")), dragStrip(this)
+{
+    TolvaneLookAndFeel::applyColourScheme(lnf);
+    setLookAndFeel(&lnf);
+
+    buildSelectors();
+    buildSeedField();
+
+    randomizeButton.onClick = [this] { randomizeAll(); };
+    addAndMakeVisible(randomizeButton);
+    generateButton.onClick = [this] { processor.generateNewPattern(); };
+    addAndMakeVisible(generateButton);
+
+    for (size_t i = 0; i < barChips.size(); ++i)
+    {
+        barChips[i] = std::make_unique<BarChip>(processor, static_cast<int>(i));
+        addChildComponent(*barChips[i]);
+    }
+
+    buildKnobs();
+    addAndMakeVisible(dragStrip);
+    updateBarChips();
+    startTimer(33);
+}
+
+MainView::~MainView()
+{
+    stopTimer();
+    setLookAndFeel(nullptr);
+}
+
+void MainView::buildSelectors()
+{
+    for (size_t k = 0; k < selectors.size(); ++k)
+    {
+        const auto& spec = selectorSpec(k);
+        auto& selector = selectors[k];
+        selector.label = spec.label;
+        selector.width = spec.width;
+        selector.combo.addItemList(spec.items, 1);
+        addAndMakeVisible(selector.combo);
+        selector.lock = makeParamLock(spec.paramID, true);
+        addAndMakeVisible(*selector.lock);
+    }
+
+    using Attachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+    keyAttachment = std::make_unique<Attachment>(processor.apvts, "key", selectors[0].combo);
+    scaleAttachment = std::make_unique<Attachment>(processor.apvts, "scale", selectors[1].combo);
+    genreAttachment = std::make_unique<Attachment>(processor.apvts, "genre", selectors[kGenreSelector].combo);
+    barsAttachment = std::make_unique<Attachment>(processor.apvts, "bars", selectors[kBarsSelector].combo);
+
+    // User picks only: host automation of the genre must not rewrite the knobs.
+    selectors[kGenreSelector].combo.onUserChange = [this] { applyGenrePreset(); };
+    selectors[kBarsSelector].combo.onChange = [this] { onBarsChanged(); };
+
+    auto& octave = selectors[kOctaveSelector].combo;
+    octave.setSelectedItemIndex(octaveItemIndex(processor.apvts.getRawParameterValue("baseOctave")->load()),
+                                juce::dontSendNotification);
+    octave.onChange = [this] { onOctaveChanged(); };
+}
+
+void MainView::buildSeedField()
+{
+    seedEditor.setFont(Pelm::mono(13.0f, 600).withExtraKerningFactor(0.06f));
+    seedEditor.setJustification(juce::Justification::centredLeft);
+    seedEditor.setIndents(10, 0);
+    seedEditor.setInputRestrictions(10, "0123456789");
+    seedEditor.setSelectAllWhenFocused(true);
+    seedEditor.onReturnKey = [this] { confirmSeedText(); };
+    seedEditor.onFocusLost = [this] { showCurrentSeed(); };
+    addAndMakeVisible(seedEditor);
+
+    seedLock = makeParamLock("seed", true);
+    addAndMakeVisible(*seedLock);
+    showCurrentSeed();
+}
+
+void MainView::buildKnobs()
+{
+    for (size_t k = 0; k < knobs.size(); ++k)
+    {
+        knobs[k] = std::make_unique<PelmKnob>(processor, kKnobs[k].caption, kKnobs[k].paramID,
+                                              juce::Colour(kKnobs[k].colour));
+        addAndMakeVisible(*knobs[k]);
+    }
+}
+
+std::unique_ptr<MainView::DiamondLock> MainView::makeParamLock(const juce::String& paramID, bool)
+{
+    auto& owner = processor;
+    return std::make_unique<DiamondLock>([&owner, paramID] { return owner.isParamLocked(paramID); },
+                                         [&owner, paramID](bool locked)
+                                         { owner.setParamLocked(paramID, locked); },
+                                         true, juce::Colour(kAmber));
+}
+
+int MainView::barCountForChoice(float choice)
+{
+    static constexpr int kBarCounts[] = {1, 2, 4, 8};
+    const long index = std::isfinite(choice) ? juce::jlimit(0L, 3L, std::lroundf(choice)) : 1L;
+    return kBarCounts[index];
+}
+
+int MainView::barCountFromParameter() const
+{
+    const auto* raw = processor.apvts.getRawParameterValue("bars");
+    return barCountForChoice(raw != nullptr ? raw->load() : 1.0f);
+}
+
+void MainView::updateBarChips()
+{
+    showBarChips(barCountFromParameter());
+}
+
+void MainView::showBarChips(int bars)
+{
+    for (int i = 0; i < static_cast<int>(barChips.size()); ++i)
+        barChips[static_cast<size_t>(i)]->setVisible(bars >= 2 && i < bars);
+
+    if (chipRow.getWidth() <= 0 || chipRow.getHeight() <= 0 || bars < 2)
+        return;
+
+    const int chipWidth = (chipRow.getWidth() - 8 * (bars - 1)) / bars;
+    for (int i = 0; i < bars; ++i)
+        barChips[static_cast<size_t>(i)]->setBounds(chipRow.getX() + i * (chipWidth + 8), chipRow.getY(),
+                                                    chipWidth, chipRow.getHeight());
+}
+
+void MainView::resized()
+{
+    auto area = getLocalBounds().withTrimmedLeft(30).withTrimmedRight(30);
+    const auto gap = [&area](int height) { area.removeFromTop(height); };
+
+    gap(22);
+    headerArea = area.removeFromTop(74);
+    gap(16);
+    dividerArea = area.removeFromTop(1);
+    gap(14);
+    selectorRow = area.removeFromTop(50);
+    gap(18);
+    previewHeaderArea = area.removeFromTop(14);
+    gap(6);
+    previewArea = area.removeFromTop(250);
+    gap(8);
+    chipRow = area.removeFromTop(30);
+    updateBarChips();
+    gap(20);
+    knobRow = area.removeFromTop(100);
+    gap(20);
+    dragStrip.setBounds(area.removeFromTop(45));
+    gap(54);
+    footerArea = area.removeFromTop(12);
+
+    auto header = headerArea;
+    generateButton.setBounds(header.removeFromRight(230));
+    header.removeFromRight(6);
+    randomizeButton.setBounds(header.removeFromRight(150).withSizeKeepingCentre(150, 42));
+    header.removeFromRight(16);
+    seedArea = header.removeFromRight(128).withSizeKeepingCentre(128, 59);
+    if (seedLock != nullptr)
+        seedLock->setBounds(seedArea.getX() + 58, seedArea.getY(), 70, 12);
+    seedEditor.setBounds(seedArea.getX(), seedArea.getY() + 15, 128, 30);
+
+    auto row = selectorRow;
+    const int captionHeight = std::min(12, row.getHeight());
+    const int comboGap = std::min(5, row.getHeight() - captionHeight);
+    const int comboHeight = std::min(33, row.getHeight() - captionHeight - comboGap);
+    for (auto& selector : selectors)
+    {
+        const auto column = row.removeFromLeft(selector.width);
+        selector.labelBounds = column.withHeight(captionHeight);
+        if (selector.lock != nullptr)
+            selector.lock->setBounds(
+                selector.labelBounds.withTrimmedLeft(column.getWidth() - std::min(column.getWidth(), 70)));
+        selector.combo.setBounds(column.getX(), column.getY() + captionHeight + comboGap, column.getWidth(),
+                                 comboHeight);
+        row.removeFromLeft(14);
+    }
+    legendArea = row.withHeight(std::max(0, selectorRow.getHeight() - 9));
+
+    auto knobCuts = knobRow;
+    for (size_t k = 0; k < 8; ++k)
+    {
+        knobs[k]->setBounds(knobCuts.removeFromLeft(80));
+        knobCuts.removeFromLeft(k < 7 ? 22 : 26);
+    }
+    knobDivider = knobCuts.removeFromLeft(1);
+    knobCuts.removeFromLeft(26);
+    knobs[8]->setBounds(knobCuts.removeFromLeft(86));
+}

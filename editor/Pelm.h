@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The editor's hand-drawn toolbox: the embedded fonts, text measuring and the wobbly outlines.
+namespace Pelm
+{
+
+// The muted ink of legends, captions, the footer and free lock diamonds.
+inline const juce::Colour ink40{0xff8a7a87};
+
+// Space Mono: Bold from weight 600 on, Regular below.
+juce::Font mono(float size, int weight);
+// Anton.
+juce::Font display(float size);
+// Barlow Condensed Italic, set 10 % larger than asked because the face runs small.
+juce::Font serifItalic(float size);
+
+// Width of the text set on one line, whitespace included.
+float textWidth(const juce::Font& font, const juce::String& text);
+// Draws text on one line into area, never shortened with an ellipsis.
+void drawText(juce::Graphics& g, const juce::String& text, const juce::Font& font,
+              juce::Rectangle<float> area, juce::Justification justification);
+
+// Diamond inscribed in r, filled or outlined 1 pixel wide.
+void drawDiamond(juce::Graphics& g, juce::Rectangle<float> r, bool filled, juce::Colour colour);
+
+// Seeded value noise in -1..1, smooth between integer lattice points.
+float noise(float t, int seed);
+// Closed outline of r whose inner edge points are pushed sideways by up to amplitude; corners stay exact.
+juce::Path wobblyRect(juce::Rectangle<float> r, int seed, float amplitude);
+// Strokes wobblyRect(r, seed, amplitude) 1 pixel wide.
+void strokeEdge(juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colour, int seed, float amplitude);
+
+// Colour c with its alpha byte replaced (not multiplied).
+inline juce::Colour withAlphaByte(juce::Colour c, juce::uint8 alpha)
+{
+    return juce::Colour((c.getARGB() & 0x00ffffffu) | (static_cast<juce::uint32>(alpha) << 24));
+}
+
+} // namespace Pelm

@@ -1,0 +1,181 @@
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr double kSampleRate = 48000.0;
+constexpr int kBlockSize = 512;
+constexpr double kBpm = 120.0;
+
+// A transport that plays from the start at 120 bpm in 4/4.
+class RunningPlayHead : public juce::AudioPlayHead
+{
+  public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying(true);
+        info.setBpm(kBpm);
+        info.setTimeSignature(TimeSignature{4, 4});
+        info.setTimeInSamples(samplePosition);
+        info.setTimeInSeconds(static_cast<double>(samplePosition) / kSampleRate);
+        info.setPpqPosition(static_cast<double>(samplePosition) / kSampleRate * kBpm / 60.0);
+        return info;
+    }
+
+    juce::int64 samplePosition = 0;
+};
+
+// Note events as "on|off pitch at sample", over the given number of blocks.
+juce::StringArray playNotes(juce::AudioPluginInstance& plugin, int blocks)
+{
+    RunningPlayHead playHead;
+    plugin.setPlayHead(&playHead);
+    plugin.prepareToPlay(kSampleRate, kBlockSize);
+    juce::AudioBuffer<float> audio(plugin.getTotalNumOutputChannels(), kBlockSize);
+    juce::StringArray events;
+    for (int block = 0; block < blocks; ++block)
+    {
+        juce::MidiBuffer midi;
+        plugin.processBlock(audio, midi);
+        for (const auto metadata : midi)
+        {
+            const auto message = metadata.getMessage();
+            if (message.isNoteOnOrOff())
+                events.add(juce::String(message.isNoteOn() ? "on " : "off ") +
+                           juce::String(message.getNoteNumber()) + " at " +
+                           juce::String(playHead.samplePosition + metadata.samplePosition));
+        }
+        playHead.samplePosition += kBlockSize;
+    }
+    plugin.releaseResources();
+    plugin.setPlayHead(nullptr);
+    return events;
+}
+
+constexpr const char* kPatternXml =
+    "<PATTERN version=\"2\" engine=\"2\" patternSeed=\"0\" key=\"0\" scale=\"1\" bars=\"2\" octave=\"2\" "
+    "barLocks=\"0\" lastTemplate=\"-1\">"
+    "<N s=\"0\" n=\"36\" v=\"0.8\" l=\"2.0\" g=\"0\"/><N s=\"6\" n=\"43\" v=\"0.5\" l=\"1.0\" g=\"0\"/>"
+    "<N s=\"20\" n=\"39\" v=\"1.0\" l=\"4.0\" g=\"0\"/></PATTERN>";
+
+// The plug-in's own blob (JUCE's binary XML) with a PATTERN child, as a local processor would save it.
+// Bytes the format wrapper put after the blob are kept.
+bool addPattern(juce::MemoryBlock& pluginState)
+{
+    const int size = static_cast<int>(pluginState.getSize());
+    auto xml = juce::AudioProcessor::getXmlFromBinary(pluginState.getData(), size);
+    if (xml == nullptr || !xml->hasTagName("Pelmarch"))
+        return false;
+    const auto* bytes = static_cast<const char*>(pluginState.getData());
+    const int blobSize = 9 + static_cast<int>(juce::ByteOrder::littleEndianInt(bytes + 4));
+    const juce::MemoryBlock trailing(bytes + blobSize, static_cast<size_t>(juce::jmax(0, size - blobSize)));
+
+    xml->deleteAllChildElementsWithTagName("PATTERN");
+    xml->addChildElement(juce::parseXML(kPatternXml).release());
+    juce::AudioProcessor::copyXmlToBinary(*xml, pluginState);
+    pluginState.append(trailing.getData(), trailing.getSize());
+    return true;
+}
+
+// Both JUCE hosts carry the plug-in's blob in JUCE's own base64 text: VST3 inside an XML element of
+// its binary XML, LV2 as a quoted literal of its Turtle text. Swaps that text for the edited blob.
+bool replaceEncodedBlob(juce::String& encoded)
+{
+    juce::MemoryBlock pluginState;
+    if (!pluginState.fromBase64Encoding(encoded.trim()) || !addPattern(pluginState))
+        return false;
+    encoded = pluginState.toBase64Encoding();
+    return true;
+}
+
+juce::MemoryBlock hostStateWithPattern(const juce::MemoryBlock& hostState)
+{
+    if (auto wrapper = juce::AudioProcessor::getXmlFromBinary(hostState.getData(),
+                                                              static_cast<int>(hostState.getSize())))
+    {
+        for (auto* child : wrapper->getChildIterator())
+        {
+            juce::String encoded = child->getAllSubText();
+            if (replaceEncodedBlob(encoded))
+            {
+                child->deleteAllTextElements();
+                child->addTextElement(encoded);
+                juce::MemoryBlock result;
+                juce::AudioProcessor::copyXmlToBinary(*wrapper, result);
+                return result;
+            }
+        }
+        return {};
+    }
+
+    juce::String turtle = hostState.toString();
+    for (int quote = turtle.indexOfChar('"'); quote >= 0; quote = turtle.indexOfChar(quote + 1, '"'))
+    {
+        const int end = turtle.indexOfChar(quote + 1, '"');
+        if (end < 0)
+            break;
+        juce::String encoded = turtle.substring(quote + 1, end);
+        if (replaceEncodedBlob(encoded))
+        {
+            turtle = turtle.replaceSection(quote + 1, end - quote - 1, encoded);
+            return juce::MemoryBlock(turtle.toRawUTF8(), turtle.getNumBytesAsUTF8());
+        }
+        quote = end;
+    }
+    return {};
+}
+
+class HostPatternState : public ::testing::TestWithParam<HostedPlugin::Format>
+{
+  protected:
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto plugin = HostedPlugin::load(GetParam(), error);
+        EXPECT_NE(plugin, nullptr) << error;
+        return plugin;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+};
+} // namespace
+
+TEST_P(HostPatternState, SavedPatternPlaysTheSameInAFreshInstance)
+{
+    auto first = load();
+    ASSERT_NE(first, nullptr);
+    juce::MemoryBlock hostState;
+    first->getStateInformation(hostState);
+    const auto withPattern = hostStateWithPattern(hostState);
+    ASSERT_GT(withPattern.getSize(), 8u);
+    first->setStateInformation(withPattern.getData(), static_cast<int>(withPattern.getSize()));
+
+    juce::MemoryBlock saved;
+    first->getStateInformation(saved);
+    auto second = load();
+    ASSERT_NE(second, nullptr);
+    second->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+
+    juce::MemoryBlock savedAgain;
+    second->getStateInformation(savedAgain);
+    EXPECT_EQ(savedAgain, saved);
+
+    // A step at 120 bpm and 48 kHz is 6000 samples, so the two bars take 192000; 400 blocks cover them
+    // and the start of the next pass. Swing moves only odd steps, and every step here is even.
+    const auto played = playNotes(*first, 400);
+    EXPECT_EQ(playNotes(*second, 400).joinIntoString("\n"), played.joinIntoString("\n"));
+    ASSERT_GE(played.size(), 6);
+    EXPECT_EQ(played[0], "on 36 at 0");
+    // Step 6 lands one sample early or on time, depending on how the position rounds.
+    EXPECT_TRUE(played.contains("on 43 at 36000") || played.contains("on 43 at 35999"))
+        << played.joinIntoString("\n");
+    EXPECT_TRUE(played.contains("on 39 at 120000")) << played.joinIntoString("\n");
+    EXPECT_TRUE(played.contains("on 36 at 192000")) << played.joinIntoString("\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, HostPatternState,
+                         ::testing::Values(HostedPlugin::Format::vst3, HostedPlugin::Format::lv2),
+                         [](const auto& paramInfo)
+                         { return std::string(HostedPlugin::nameOf(paramInfo.param)); });

@@ -1,0 +1,256 @@
+#include "RendererFixture.h"
+
+namespace
+{
+constexpr int kSamplesPerStep = 6000; // 48 kHz at 120 BPM
+} // namespace
+
+TEST_F(RendererTest, PlacesNoteOnAndOffAtTheirSampleOffsets)
+{
+    livePatternIs({makeNote(1, 36, 1.0f, false, 0.5f), makeNote(8, 43, 2.0f)}, 1);
+    const auto events = render(16 * kSamplesPerStep);
+    const std::vector<NoteEvent> expected = {
+        {1 * kSamplesPerStep, true, 36, 64},
+        {11700, false, 36, 0},
+        {8 * kSamplesPerStep, true, 43, 127},
+        {8 * kSamplesPerStep + 11400, false, 43, 0},
+    };
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(processor->activeNoteCount, 0);
+}
+
+TEST_F(RendererTest, NoteStartingHalfAStepIntoTheBlockTruncatesItsOffset)
+{
+    processor->prepareToPlay(44100.0, 512); // 5512.5 samples per step
+    livePatternIs({makeNote(4, 36)}, 1);
+    playHead.ppq = 3.5 / 4.0;
+    const auto events = render(4000);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], (NoteEvent{2756, true, 36, 127}));
+    ASSERT_EQ(processor->activeNoteCount, 1);
+    // Off at (0.5 + 0.95) steps = 7993.125 samples, 3993 after this block.
+    EXPECT_EQ(processor->activeNotes[0].samplesLeft, 7993 - 4000);
+}
+
+TEST_F(RendererTest, PendingNoteOffArrivesInALaterBlock)
+{
+    livePatternIs({makeNote(0, 36, 2.0f)}, 1);
+    EXPECT_EQ(render(512), (std::vector<NoteEvent>{{0, true, 36, 127}}));
+    // Off at 1.9 steps = 11400 samples.
+    int elapsed = 512;
+    std::vector<NoteEvent> offs;
+    while (offs.empty() && elapsed < 20000)
+    {
+        playHead.ppq = elapsed / (4.0 * kSamplesPerStep);
+        auto events = render(512);
+        for (const auto& event : events)
+            if (!event.on)
+                offs.push_back({event.offset + elapsed, false, event.note, 0});
+        elapsed += 512;
+    }
+    EXPECT_EQ(offs, (std::vector<NoteEvent>{{11400, false, 36, 0}}));
+    EXPECT_EQ(processor->activeNoteCount, 0);
+}
+
+TEST_F(RendererTest, NegativePositionMapsIntoTheLoop)
+{
+    livePatternIs({makeNote(28, 40)}, 2);
+    playHead.ppq = -1.0; // step -4 is step 28 of a 32-step loop
+    const auto events = render(100);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0], (NoteEvent{0, true, 40, 127}));
+}
+
+TEST_F(RendererTest, BlockLongerThanTheLoopPlaysEachPass)
+{
+    livePatternIs({makeNote(0, 36, 1.0f)}, 1);
+    const auto events = render(3 * 16 * kSamplesPerStep);
+    std::vector<NoteEvent> expected;
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        expected.push_back({pass * 16 * kSamplesPerStep, true, 36, 127});
+        expected.push_back({pass * 16 * kSamplesPerStep + 5700, false, 36, 0});
+    }
+    EXPECT_EQ(events, expected);
+}
+
+TEST_F(RendererTest, TempoIsClampedOrIgnored)
+{
+    struct TempoCase
+    {
+        double hostBpm;
+        double expectedBpm;
+    };
+    const TempoCase cases[] = {{0.5, 120.0}, {1.0, 120.0},
+                               {10.0, 20.0}, {2000.0, 999.0},
+                               {90.0, 90.0}, {std::numeric_limits<double>::infinity(), 90.0}};
+    livePatternIs({makeNote(1, 36)}, 1);
+    for (const auto& c : cases)
+    {
+        playHead.bpm = c.hostBpm;
+        render(16);
+        EXPECT_DOUBLE_EQ(processor->playbackBpm, c.expectedBpm) << c.hostBpm;
+        EXPECT_DOUBLE_EQ(processor->hostBpm.load(), c.expectedBpm) << c.hostBpm;
+    }
+    playHead.bpm = juce::Optional<double>();
+    render(16);
+    EXPECT_DOUBLE_EQ(processor->playbackBpm, 90.0);
+
+    // 20 BPM at 48 kHz: 36000 samples per step.
+    playHead.bpm = 10.0;
+    const auto events = render(40000);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0], (NoteEvent{36000, true, 36, 127}));
+}
+
+TEST_F(RendererTest, VelocityMapsToMidiRange)
+{
+    livePatternIs({makeNote(0, 36, 1.0f, false, 0.0f), makeNote(2, 37, 1.0f, false, 0.5f),
+                   makeNote(4, 38, 1.0f, false, 1.0f), makeNote(6, 39, 1.0f, false, 0.05f)},
+                  1);
+    std::vector<int> velocities;
+    for (const auto& event : render(16 * kSamplesPerStep))
+        if (event.on)
+            velocities.push_back(event.velocity);
+    EXPECT_EQ(velocities, (std::vector<int>{1, 64, 127, 6}));
+}
+
+TEST_F(RendererTest, FullNoteOffTableCutsTheNoteAtTheBlocksLastSample)
+{
+    for (auto& entry : processor->activeNotes)
+        entry = {50, 1 << 30};
+    processor->activeNoteCount = TolvaneAudioProcessor::kMaxActiveNotes;
+    livePatternIs({makeNote(0, 36, 8.0f)}, 1);
+    const auto events = render(512);
+    EXPECT_EQ(events, (std::vector<NoteEvent>{{0, true, 36, 127}, {511, false, 36, 0}}));
+    EXPECT_EQ(processor->activeNoteCount, TolvaneAudioProcessor::kMaxActiveNotes);
+}
+
+TEST_F(RendererTest, ShortestNoteLastsFiveHundredthsOfAStep)
+{
+    processor->prepareToPlay(22050.0, 512);
+    playHead.bpm = 999.0; // about 331 samples per step: 0.05 step is 16.55 samples
+    livePatternIs({makeNote(0, 36, 0.01f), makeNote(1, 38)}, 1);
+    EXPECT_EQ(render(100), (std::vector<NoteEvent>{{0, true, 36, 127}, {16, false, 36, 0}}));
+}
+
+TEST_F(RendererTest, StoppedTransportEndsEverySoundingNoteAtSampleZero)
+{
+    livePatternIs({makeNote(0, 36, 8.0f), makeNote(2, 40, 8.0f)}, 1);
+    render(512);
+    playHead.ppq = 0.5; // a jump to step 2 while the first note still sounds
+    render(512);
+    ASSERT_EQ(processor->activeNoteCount, 2);
+
+    playHead.playing = false;
+    const auto events = render(512);
+    EXPECT_EQ(events, (std::vector<NoteEvent>{{0, false, 36, 0}, {0, false, 40, 0}}));
+    EXPECT_EQ(processor->activeNoteCount, 0);
+}
+
+TEST_F(RendererTest, MissingPlayHeadOrPositionEndsNotes)
+{
+    livePatternIs({makeNote(0, 36, 8.0f)}, 1);
+    render(512);
+    ASSERT_EQ(processor->activeNoteCount, 1);
+    playHead.hasPosition = false;
+    EXPECT_EQ(render(512), (std::vector<NoteEvent>{{0, false, 36, 0}}));
+
+    playHead.hasPosition = true;
+    render(512);
+    ASSERT_EQ(processor->activeNoteCount, 1);
+    processor->setPlayHead(nullptr);
+    EXPECT_EQ(render(512), (std::vector<NoteEvent>{{0, false, 36, 0}}));
+    EXPECT_EQ(processor->activeNoteCount, 0);
+}
+
+TEST_F(RendererTest, ReleaseThenBypassedBlockSendsNoteOffs)
+{
+    livePatternIs({makeNote(0, 36, 8.0f)}, 1);
+    render(512);
+    processor->releaseResources();
+    EXPECT_TRUE(processor->allNotesOffPending.load());
+    EXPECT_EQ(render(512, true), (std::vector<NoteEvent>{{0, false, 36, 0}}));
+    EXPECT_FALSE(processor->allNotesOffPending.load());
+    EXPECT_EQ(processor->activeNoteCount, 0);
+}
+
+TEST_F(RendererTest, ReleaseWithNothingSoundingRecordsNoRequest)
+{
+    processor->releaseResources();
+    EXPECT_FALSE(processor->allNotesOffPending.load());
+}
+
+TEST_F(RendererTest, PendingRequestFlushesEvenInAnEmptyBlock)
+{
+    livePatternIs({makeNote(0, 36, 8.0f)}, 1);
+    render(512);
+    processor->releaseResources();
+    EXPECT_EQ(render(0), (std::vector<NoteEvent>{{0, false, 36, 0}}));
+    EXPECT_EQ(processor->activeNoteCount, 0);
+}
+
+TEST_F(RendererTest, WithoutPpqOnlyPendingNoteOffsGoOut)
+{
+    livePatternIs({makeNote(0, 36, 1.0f), makeNote(1, 40)}, 1);
+    render(512);
+    ASSERT_EQ(processor->activeNoteCount, 1);
+    playHead.ppq = juce::Optional<double>();
+    EXPECT_EQ(render(2 * kSamplesPerStep), (std::vector<NoteEvent>{{5700 - 512, false, 36, 0}}));
+    playHead.ppq = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(render(2 * kSamplesPerStep).empty());
+}
+
+TEST_F(RendererTest, BusyPatternLockSkipsNewNotesButNotPendingNoteOffs)
+{
+    livePatternIs({makeNote(0, 36, 1.0f), makeNote(1, 40)}, 1);
+    render(512);
+    {
+        const juce::SpinLock::ScopedLockType held(processor->patternLock);
+        EXPECT_EQ(render(2 * kSamplesPerStep), (std::vector<NoteEvent>{{5700 - 512, false, 36, 0}}));
+    }
+    EXPECT_FALSE(render(2 * kSamplesPerStep).empty());
+}
+
+TEST_F(RendererTest, ClearsAudioAndPassesIncomingMidiThrough)
+{
+    livePatternIs({makeNote(0, 36)}, 1);
+    juce::AudioBuffer<float> audio(2, 256);
+    for (int channel = 0; channel < 2; ++channel)
+        juce::FloatVectorOperations::fill(audio.getWritePointer(channel), 0.25f, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(5, 70, static_cast<juce::uint8>(90)), 3);
+    processor->processBlock(audio, midi);
+
+    EXPECT_EQ(audio.getMagnitude(0, 256), 0.0f);
+    int passedThrough = 0;
+    int produced = 0;
+    for (const auto metadata : midi)
+    {
+        const auto message = metadata.getMessage();
+        passedThrough +=
+            message.getChannel() == 5 && message.getNoteNumber() == 70 && metadata.samplePosition == 3;
+        produced += message.getChannel() == 1 && message.isNoteOn();
+    }
+    EXPECT_EQ(passedThrough, 1);
+    EXPECT_EQ(produced, 1);
+
+    processor->processBlockBypassed(audio, midi);
+    EXPECT_EQ(audio.getMagnitude(0, 256), 0.0f);
+}
+
+TEST_F(RendererTest, EmptyPatternPlaysNothing)
+{
+    EXPECT_TRUE(render(48000).empty());
+}
+
+TEST_F(RendererTest, SampleRateFallsBackForUnusableValues)
+{
+    for (const double bad :
+         {0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+    {
+        processor->prepareToPlay(96000.0, 64);
+        processor->prepareToPlay(bad, 64);
+        EXPECT_EQ(processor->sampleRate, 44100.0) << bad;
+    }
+}
