@@ -27,5 +27,5 @@ done
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-"$build/state_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+"$build/tests/fuzz/state_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
   -dict=tests/fuzz/state.dict -artifact_prefix="$build/" "$corpus"

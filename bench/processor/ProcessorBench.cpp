@@ -41,6 +41,13 @@ void setRaw(TolvaneAudioProcessor& processor, const char* id, float value)
     parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
 }
 
+// Reports the measured time per iteration as a fraction of the given real-time budget.
+void reportBudgetFraction(benchmark::State& state, double budgetSeconds)
+{
+    state.counters["budget_fraction"] = benchmark::Counter(
+        budgetSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 double percentile(std::vector<double> values, double fraction)
 {
     std::sort(values.begin(), values.end());
@@ -55,6 +62,7 @@ void BM_GenerateNewPattern(benchmark::State& state)
     processor.setParamLocked("seed", false);
     for (auto _ : state)
         processor.generateNewPattern();
+    reportBudgetFraction(state, 1.0 / 60.0); // one frame at 60 Hz
 }
 
 void BM_ProcessBlock(benchmark::State& state)
@@ -84,6 +92,7 @@ void BM_ProcessBlock(benchmark::State& state)
         playHead.ppq += quartersPerBlock;
     }
     processor.setPlayHead(nullptr);
+    reportBudgetFraction(state, numSamples / kSampleRate); // the block's own duration
 }
 } // namespace
 
