@@ -41,7 +41,8 @@ void setRaw(TolvaneAudioProcessor& processor, const char* id, float value)
     parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
 }
 
-// Reports the measured time per iteration as a fraction of the given real-time budget.
+// Reports the measured time per iteration as a fraction of the given real-time budget (the library prints
+// the inverted rate with an "s" suffix: 589.8us there reads as a fraction of 0.0005898).
 void reportBudgetFraction(benchmark::State& state, double budgetSeconds)
 {
     state.counters["budget_fraction"] = benchmark::Counter(
