@@ -11,6 +11,7 @@ packages=(
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
   libwebkit2gtk-4.0-dev libgtk-3-dev
   xvfb xauth python3 python3-mido lilv-utils lv2-dev
+  fontconfig fonts-dejavu-core
 )
 # A machine that already has Node.js with npm keeps it: Debian's npm would clash with other Node builds.
 command -v npm >/dev/null || packages+=(nodejs npm)
