@@ -33,3 +33,14 @@ function(tolvane_add_editor target)
   target_link_libraries(${target} PRIVATE tolvane_fonts)
   tolvane_strict_sources(${TOLVANE_EDITOR_SOURCES})
 endfunction()
+
+# A program of ours that compiles the processor with its editor, without the plug-in client: the tests,
+# the benchmarks and the fuzzer. Reads TOLVANE_PROCESSOR_SOURCES from the caller's scope.
+function(tolvane_add_processor_program target)
+  add_executable(${target} ${TOLVANE_PROCESSOR_SOURCES} ${ARGN})
+  tolvane_configure_juce_target(${target})
+  tolvane_add_editor(${target})
+  tolvane_strict_sources(${TOLVANE_PROCESSOR_SOURCES} ${ARGN})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE juce::juce_audio_utils)
+endfunction()
