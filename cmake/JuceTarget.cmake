@@ -3,8 +3,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(TOLVANE_SYSTEM_CODECS REQUIRED IMPORTED_TARGET
                   flac vorbis vorbisfile vorbisenc ogg libpng libjpeg zlib)
 
-
-# Settings shared by every JUCE target of ours: the plug-in, the processor tests and the host test.
+# Settings shared by every target that compiles JUCE's modules: the plug-in's shared code and the host test.
 function(tolvane_configure_juce_target target)
   target_compile_definitions(${target} PUBLIC
     JUCE_WEB_BROWSER=0
@@ -14,11 +13,9 @@ function(tolvane_configure_juce_target target)
     # Without this, the VST3 wrapper would add about 2000 hidden MIDI-CC parameters.
     JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/processor)
   # JUCE's headers are held to JUCE's own standard, not ours.
-  target_include_directories(${target} SYSTEM PRIVATE ${JUCE_MODULES_DIR})
-  target_link_libraries(${target} PRIVATE tolvane_engine PkgConfig::TOLVANE_SYSTEM_CODECS
-                                          juce::juce_recommended_config_flags)
+  target_include_directories(${target} SYSTEM PUBLIC ${JUCE_MODULES_DIR})
+  target_link_libraries(${target} PRIVATE PkgConfig::TOLVANE_SYSTEM_CODECS juce::juce_recommended_config_flags)
 endfunction()
 
 # Applies our warnings to our own source files inside a JUCE target.
@@ -26,21 +23,11 @@ function(tolvane_strict_sources)
   set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${TOLVANE_OWN_WARNINGS}")
 endfunction()
 
-# Compiles the editor into a target that builds the processor: its sources, headers and embedded fonts.
-function(tolvane_add_editor target)
-  target_sources(${target} PRIVATE ${TOLVANE_EDITOR_SOURCES})
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/editor)
-  target_link_libraries(${target} PRIVATE tolvane_fonts)
-  tolvane_strict_sources(${TOLVANE_EDITOR_SOURCES})
-endfunction()
-
-# A program of ours that compiles the processor with its editor, without the plug-in client: the tests,
-# the benchmarks and the fuzzer. Reads TOLVANE_PROCESSOR_SOURCES from the caller's scope.
+# A program of ours that runs the processor and editor without the plug-in client: the tests, the
+# benchmarks and the fuzzer. It links the plug-in's shared code, so JUCE is compiled only once.
 function(tolvane_add_processor_program target)
-  add_executable(${target} ${TOLVANE_PROCESSOR_SOURCES} ${ARGN})
-  tolvane_configure_juce_target(${target})
-  tolvane_add_editor(${target})
-  tolvane_strict_sources(${TOLVANE_PROCESSOR_SOURCES} ${ARGN})
+  add_executable(${target} ${ARGN})
+  tolvane_strict_sources(${ARGN})
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${target} PRIVATE juce::juce_audio_utils)
+  target_link_libraries(${target} PRIVATE Tolvane)
 endfunction()
