@@ -145,9 +145,9 @@ void MainView::paintFooter(juce::Graphics& g)
 {
     const auto area = footerArea.toFloat();
     g.setColour(Pelm::ink40);
-    Pelm::drawText(g, kProductName + juce::String::fromUTF8(" VST3 + AU · v1.3.0 · Plmc / Kstr"),
-                   Pelm::mono(9.0f, 400).withExtraKerningFactor(0.16f), area,
-                   juce::Justification::centredRight);
+    Pelm::drawText(
+        g, kProductName + juce::String::fromUTF8(" VST3 + AU · v" JucePlugin_VersionString " · Plmc / Kstr"),
+        Pelm::mono(9.0f, 400).withExtraKerningFactor(0.16f), area, juce::Justification::centredRight);
     paintEmblem(g, area.getCentre());
 }
 
