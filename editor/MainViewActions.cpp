@@ -152,6 +152,7 @@ void MainView::timerCallback()
 
     if (processor.patternDirty.exchange(false))
     {
+        previewNotesStale = true;
         flashT = 0.0f;
         sweepT = 0.0f;
         pulseT = 0.0f;
