@@ -185,7 +185,5 @@ void MainView::timerCallback()
         (bars >= 2 && !barChips[static_cast<size_t>(bars - 1)]->isVisible()))
         updateBarChips();
 
-    auto previewRows = previewHeaderArea.getUnion(previewArea).expanded(2).getIntersection(getLocalBounds());
-    if (!previewRows.isEmpty())
-        repaint(previewRows);
+    repaintMovingLayers();
 }

@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -23,14 +24,15 @@ void MainView::paint(juce::Graphics& g)
     }
     g.drawImageTransformed(restPicture, juce::AffineTransform::scale(1.0f / scale));
 
-    for (const auto& region : animatedRegions())
+    for (const auto& region : animatedRegions(true))
     {
         const juce::Graphics::ScopedSaveState state(g);
         g.reduceClipRegion(region);
         if (g.isClipEmpty())
             continue;
+        // Beyond the band on every side, so that every pixel of the band is covered in full.
         g.setGradientFill(backgroundGradient());
-        g.fillRect(previewArea.expanded(4));
+        g.fillRect(previewArea.expanded(8));
         paintPreviewPanel(g, bars, true);
     }
 }
@@ -81,27 +83,62 @@ void MainView::renderRestPicture(float scale, int bars)
     paintAtRest(g, bars);
 }
 
-std::vector<juce::Rectangle<int>> MainView::animatedRegions() const
+bool MainView::GlowLevels::operator==(const GlowLevels& other) const
 {
-    if (flashT < 1.0f)
-        return {previewArea};
+    return centre == other.centre && ring == other.ring;
+}
 
-    std::vector<juce::Rectangle<int>> regions{glowBounds()};
+std::vector<juce::Rectangle<int>> MainView::animatedRegions(bool withGlow) const
+{
+    // Full-width bands: a clip edge across the panel would cut its shapes differently from a full paint.
+    // They reach over the panel's wobbly edge, which is drawn last.
+    const auto panel = previewArea.expanded(4, 0);
+    if (flashT < 1.0f || sweepT < 1.0f)
+        return {panel};
+
+    std::vector<juce::Range<int>> rows;
+    if (withGlow)
+        rows.push_back(glowBounds().getVerticalRange());
     for (const auto& spot : emberSpots())
-        regions.push_back(juce::Rectangle<float>(3.2f * spot.size, 3.2f * spot.size)
-                              .withCentre(spot.centre)
-                              .getSmallestIntegerContainer()
-                              .expanded(2));
-    if (sweepT < 1.0f)
-    {
-        const auto area = previewArea.toFloat();
-        regions.push_back(
-            juce::Rectangle<float>(sweepBandX(), area.getY(), 0.3f * area.getWidth(), area.getHeight())
-                .getSmallestIntegerContainer()
-                .expanded(2));
-    }
+        rows.push_back(juce::Rectangle<float>(3.2f * spot.size, 3.2f * spot.size)
+                           .withCentre(spot.centre)
+                           .getSmallestIntegerContainer()
+                           .expanded(2)
+                           .getVerticalRange());
 
-    for (auto& region : regions)
-        region = region.getIntersection(previewArea);
-    return regions;
+    std::sort(rows.begin(), rows.end(), [](auto a, auto b) { return a.getStart() < b.getStart(); });
+    std::vector<juce::Rectangle<int>> bands;
+    for (const auto& range : rows)
+    {
+        const auto band = panel.withY(range.getStart()).withHeight(range.getLength()).getIntersection(panel);
+        if (!bands.empty() && bands.back().getBottom() >= band.getY())
+            bands.back() = bands.back().getUnion(band);
+        else if (!band.isEmpty())
+            bands.push_back(band);
+    }
+    return bands;
+}
+
+void MainView::repaintMovingLayers()
+{
+    // What moved since the last tick: where the animations were and where they are now, and the glow
+    // only when its levels changed. A new pattern, lock or bar count changes the whole preview.
+    const RestPictureKey key{restPictureKey.scale,    getWidth(),    getHeight(),
+                             processor.getBarCount(), barLockMask(), patternGeneration};
+    const auto levels = glowLevels();
+    auto regions = animatedRegions(!(levels == paintedGlowLevels));
+    if (previewNotesStale || !(key == restPictureKey))
+        regions.push_back(previewHeaderArea.getUnion(previewArea).expanded(2));
+
+    tickRepaintArea.clear();
+    for (const auto& region : regions)
+        tickRepaintArea.add(region);
+    for (const auto& region : lastAnimatedRegions)
+        tickRepaintArea.add(region);
+    tickRepaintArea.clipTo(getLocalBounds());
+    for (const auto& region : tickRepaintArea)
+        repaint(region);
+
+    lastAnimatedRegions = animatedRegions(false);
+    paintedGlowLevels = levels;
 }

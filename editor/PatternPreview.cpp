@@ -96,19 +96,29 @@ void MainView::paintPreviewPanel(juce::Graphics& g, int bars, bool animated)
     g.fillPath(previewEdgeStroke(g));
 }
 
-void MainView::paintGlow(juce::Graphics& g)
+MainView::GlowLevels MainView::glowLevels() const
 {
-    const auto area = previewArea.toFloat();
     // A slow breath, one cycle every four seconds of animation.
     const float breath =
         0.38f + 0.24f * (0.5f + 0.5f * static_cast<float>(
                                            std::sin(juce::MathConstants<double>::twoPi * 0.25 * animClock)));
+    return {tinted(kPurple, 0.5f * breath).getAlpha(), tinted(kAmber, 0.14f * breath).getAlpha()};
+}
+
+void MainView::paintGlow(juce::Graphics& g)
+{
+    const auto area = previewArea.toFloat();
+    const auto levels = glowLevels();
     const float cx = area.getCentreX();
     const float bottom = area.getBottom();
-    juce::ColourGradient glow(tinted(kPurple, 0.5f * breath), cx, bottom + 20.0f, juce::Colour(0x008b4ec4),
-                              cx + kGlowRadius, bottom + 20.0f, true);
-    glow.addColour(0.4, tinted(kAmber, 0.14f * breath));
+    juce::ColourGradient glow(Pelm::withAlphaByte(juce::Colour(kPurple), levels.centre), cx, bottom + 20.0f,
+                              juce::Colour(0x008b4ec4), cx + kGlowRadius, bottom + 20.0f, true);
+    glow.addColour(0.4, Pelm::withAlphaByte(juce::Colour(kAmber), levels.ring));
     glow.addColour(kGlowEnd, juce::Colour(0x00e9b94d));
+
+    // Outside glowBounds the gradient is fully transparent, so it need not be computed there.
+    const juce::Graphics::ScopedSaveState visiblePart(g);
+    g.reduceClipRegion(glowBounds());
     g.setGradientFill(glow);
     g.fillEllipse(cx - kGlowRadius, bottom - 90.0f, 2.0f * kGlowRadius, 220.0f);
 }

@@ -169,6 +169,8 @@ class TolvaneAudioProcessorEditor : public juce::AudioProcessorEditor
         float flashT = 2.0f;
         float sweepT = 2.0f;
         float pulseT = 2.0f;
+        // What the last tick asked to repaint, in the view's coordinates.
+        juce::RectangleList<int> tickRepaintArea;
 
       private:
         void buildSelectors();
@@ -213,6 +215,13 @@ class TolvaneAudioProcessorEditor : public juce::AudioProcessorEditor
             uint32_t patternGeneration = 0;
             bool operator==(const RestPictureKey& other) const;
         };
+        // The glow's two alpha bytes: the glow looks the same as long as they do.
+        struct GlowLevels
+        {
+            juce::uint8 centre = 0;
+            juce::uint8 ring = 0;
+            bool operator==(const GlowLevels& other) const;
+        };
         struct EmberSpot
         {
             juce::Point<float> centre;
@@ -227,7 +236,9 @@ class TolvaneAudioProcessorEditor : public juce::AudioProcessorEditor
         float pixelScale(juce::Graphics& g) const;
         void refreshPreviewNotes();
         uint32_t barLockMask() const;
-        std::vector<juce::Rectangle<int>> animatedRegions() const;
+        std::vector<juce::Rectangle<int>> animatedRegions(bool withGlow) const;
+        void repaintMovingLayers();
+        GlowLevels glowLevels() const;
         juce::Rectangle<int> glowBounds() const;
         std::vector<EmberSpot> emberSpots() const;
         float sweepBandX() const;
@@ -241,6 +252,8 @@ class TolvaneAudioProcessorEditor : public juce::AudioProcessorEditor
         juce::Path edgeStroke;
         float edgeStrokePixelScale = 0.0f;
         juce::Rectangle<int> edgeStrokeArea;
+        std::vector<juce::Rectangle<int>> lastAnimatedRegions;
+        GlowLevels paintedGlowLevels;
     };
 
     MainView& getMainView() { return mainView; }

@@ -32,11 +32,18 @@ struct OpenEditor
 
     TolvaneAudioProcessorEditor::MainView& view() { return editor->getMainView(); }
 
-    // The window area that the view's tick repaints: the preview rows in the view's scaled space.
-    juce::Rectangle<int> tickArea()
+    // Runs one tick and paints what it asked to repaint, mapped from the view's scaled space to the window.
+    void tick()
     {
-        const auto rows = view().previewHeaderArea.getUnion(view().previewArea).expanded(2);
-        return editor->getLocalArea(&view(), rows.toFloat()).getSmallestIntegerContainer();
+        view().timerCallback();
+        juce::RectangleList<int> area;
+        for (const auto& r : view().tickRepaintArea)
+            area.add(editor->getLocalArea(&view(), r.toFloat()).getSmallestIntegerContainer());
+        if (area.isEmpty())
+            return;
+        juce::Graphics g(canvas);
+        g.reduceClipRegion(area);
+        editor->paintEntireComponent(g, true);
     }
 
     void paint(juce::Rectangle<int> area)
@@ -79,12 +86,8 @@ BENCHMARK(BM_FullRepaintAfterLockToggle)->Arg(100)->Arg(140)->Unit(benchmark::kM
 void BM_IdleTick(benchmark::State& state)
 {
     OpenEditor open(static_cast<double>(state.range(0)) / 100.0);
-    const auto area = open.tickArea();
     for (auto _ : state)
-    {
-        open.view().timerCallback();
-        open.paint(area);
-    }
+        open.tick();
     reportBudgetFraction(state, kTickSeconds);
 }
 BENCHMARK(BM_IdleTick)->Arg(100)->Arg(140)->Unit(benchmark::kMillisecond);
@@ -93,7 +96,6 @@ BENCHMARK(BM_IdleTick)->Arg(100)->Arg(140)->Unit(benchmark::kMillisecond);
 void BM_SweepTick(benchmark::State& state)
 {
     OpenEditor open(static_cast<double>(state.range(0)) / 100.0);
-    const auto area = open.tickArea();
     for (auto _ : state)
     {
         if (open.view().sweepT >= 1.0f)
@@ -101,8 +103,7 @@ void BM_SweepTick(benchmark::State& state)
             open.view().sweepT = 0.0f;
             open.view().flashT = 0.0f;
         }
-        open.view().timerCallback();
-        open.paint(area);
+        open.tick();
     }
     reportBudgetFraction(state, kTickSeconds);
 }
