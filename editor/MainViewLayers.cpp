@@ -30,9 +30,14 @@ void MainView::paint(juce::Graphics& g)
         g.reduceClipRegion(region);
         if (g.isClipEmpty())
             continue;
-        // Beyond the band on every side, so that every pixel of the band is covered in full.
-        g.setGradientFill(backgroundGradient());
-        g.fillRect(previewArea.expanded(8));
+        {
+            // The background shows only around the panel's opaque fill; the fill reaches beyond the band
+            // on every side, so that every pixel is covered in full.
+            const juce::Graphics::ScopedSaveState aroundPanel(g);
+            g.excludeClipRegion(previewArea.reduced(2));
+            g.setGradientFill(backgroundGradient());
+            g.fillRect(previewArea.expanded(8));
+        }
         paintPreviewPanel(g, bars, true);
     }
 }
@@ -76,7 +81,8 @@ void MainView::renderRestPicture(float scale, int bars)
     const int width = static_cast<int>(std::ceil(static_cast<float>(getWidth()) * scale));
     const int height = static_cast<int>(std::ceil(static_cast<float>(getHeight()) * scale));
     if (restPicture.getWidth() != width || restPicture.getHeight() != height)
-        restPicture = juce::Image(juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+        // Every pixel of the view is opaque; without alpha the picture is copied rather than blended.
+        restPicture = juce::Image(juce::Image::RGB, width, height, false, juce::SoftwareImageType());
 
     juce::Graphics g(restPicture);
     g.addTransform(juce::AffineTransform::scale(scale));
