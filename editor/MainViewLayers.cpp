@@ -136,14 +136,16 @@ void MainView::repaintMovingLayers()
     if (previewNotesStale || !(key == restPictureKey))
         regions.push_back(previewHeaderArea.getUnion(previewArea).expanded(2));
 
-    tickRepaintArea.clear();
+    // One rectangle: JUCE fills shapes at fractional pixel positions a level differently when the clip
+    // is split into pieces, so a band repainted through a piecewise clip would not match a full paint.
+    tickRepaintArea = {};
     for (const auto& region : regions)
-        tickRepaintArea.add(region);
+        tickRepaintArea = tickRepaintArea.isEmpty() ? region : tickRepaintArea.getUnion(region);
     for (const auto& region : lastAnimatedRegions)
-        tickRepaintArea.add(region);
-    tickRepaintArea.clipTo(getLocalBounds());
-    for (const auto& region : tickRepaintArea)
-        repaint(region);
+        tickRepaintArea = tickRepaintArea.isEmpty() ? region : tickRepaintArea.getUnion(region);
+    tickRepaintArea = tickRepaintArea.getIntersection(getLocalBounds());
+    if (!tickRepaintArea.isEmpty())
+        repaint(tickRepaintArea);
 
     lastAnimatedRegions = animatedRegions(false);
     paintedGlowLevels = levels;

@@ -170,7 +170,7 @@ class TolvaneAudioProcessorEditor : public juce::AudioProcessorEditor
         float sweepT = 2.0f;
         float pulseT = 2.0f;
         // What the last tick asked to repaint, in the view's coordinates.
-        juce::RectangleList<int> tickRepaintArea;
+        juce::Rectangle<int> tickRepaintArea;
 
       private:
         void buildSelectors();

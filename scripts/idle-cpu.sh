@@ -10,15 +10,20 @@ sample=${3:-20}
 
 # A fresh settings folder, so a saved window state or audio device choice of earlier runs plays no part.
 home=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$home"' EXIT
+app_pid=""
+# Ending the app ends xvfb-run, which then stops its display server.
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    rm -rf "$home"
+}
+trap cleanup EXIT
 HOME=$home xvfb-run -a "$app" >/dev/null 2>&1 &
 pid=$!
 
-# xvfb-run starts the app as its child; sample the app, not the wrapper.
-app_pid=""
+# xvfb-run starts the app as its child, next to the display server; sample the app, not the wrapper.
 for _ in $(seq 50); do
-    app_pid=$(pgrep -P "$pid" -x Tolvane || true)
-    [ -z "$app_pid" ] && app_pid=$(pgrep -P "$(pgrep -P "$pid" | head -1)" -x Tolvane 2>/dev/null || true)
+    app_pid=$(pgrep -P "$pid" -f -- "$app" || true)
     [ -n "$app_pid" ] && break
     sleep 0.2
 done

@@ -36,9 +36,8 @@ struct OpenEditor
     void tick()
     {
         view().timerCallback();
-        juce::RectangleList<int> area;
-        for (const auto& r : view().tickRepaintArea)
-            area.add(editor->getLocalArea(&view(), r.toFloat()).getSmallestIntegerContainer());
+        const auto area =
+            editor->getLocalArea(&view(), view().tickRepaintArea.toFloat()).getSmallestIntegerContainer();
         if (area.isEmpty())
             return;
         juce::Graphics g(canvas);
