@@ -1,3 +1,4 @@
+#include "Pelm.h"
 #include "SnapshotStates.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,34 @@ juce::Rectangle<int> toDevice(juce::Rectangle<int> base, double scale)
     return (base.toDouble() * scale).getSmallestIntegerContainer();
 }
 
+// The footer line is right-aligned: after the formats changed, everything from the version on must still
+// sit where it sat, and the line must start further left by the longer format name.
+void expectFooterChangedOnlyInItsFormats(const juce::Image& image, const juce::Image& reference, double scale)
+{
+    const auto font = Pelm::mono(9.0f, 400).withExtraKerningFactor(0.16f);
+    const int tailWidth =
+        juce::roundToInt(Pelm::textWidth(font, juce::String::fromUTF8(" · v1.3.0 · Plmc / Kstr")));
+    const auto text = toDevice(kFooterTextArea, scale);
+    const auto tail = text.withLeft(juce::roundToInt((kFooterTextArea.getRight() - 4 - tailWidth) * scale));
+    const auto head = text.withRight(tail.getX());
+
+    const auto tailImage = image.getClippedImage(tail);
+    const auto d = compare(tailImage, reference.getClippedImage(tail), {});
+    EXPECT_LE(d.maxChannel, kMaxChannelDifference) << "footer tail at " << scale;
+
+    // The leftmost column with ink in the head of the line; the head's first column is background.
+    const auto firstInk = [&head](const juce::Image& picture)
+    {
+        for (int x = head.getX(); x < head.getRight(); ++x)
+            for (int y = head.getY(); y < head.getBottom(); ++y)
+                if (picture.getPixelAt(x, y) != picture.getPixelAt(head.getX(), y))
+                    return x;
+        return head.getRight();
+    };
+    const float longerBy = Pelm::textWidth(font, "LV2") - Pelm::textWidth(font, "AU");
+    EXPECT_NEAR(firstInk(reference) - firstInk(image), longerBy * scale, 2.0) << "footer start at " << scale;
+}
+
 class SnapshotCompare : public ::testing::TestWithParam<double>
 {
   protected:
@@ -91,6 +120,7 @@ TEST_P(SnapshotCompare, EveryStateLooksLikeItsReference)
         EXPECT_LE(d.maxChannel, kMaxChannelDifference) << state.name << " at " << scale;
         EXPECT_LE(d.differingPixels, static_cast<int>(kMaxDifferingShare * d.comparedPixels))
             << state.name << " at " << scale << ": " << d.differingPixels << " pixels differ";
+        expectFooterChangedOnlyInItsFormats(image, reference, scale);
     }
 }
 
