@@ -16,14 +16,28 @@ void MainView::paint(juce::Graphics& g)
     const int bars = processor.getBarCount();
     const float scale = pixelScale(g);
 
-    RestPictureKey key{scale, getWidth(), getHeight(), bars, barLockMask(), patternGeneration};
+    const RestPictureKey key{scale, getWidth(), getHeight(), bars, barLockMask(), patternGeneration};
     if (!restPicture.isValid() || !(key == restPictureKey))
     {
+        // While the inputs keep changing (a window being resized) the picture would be redrawn in full at
+        // every paint; it is drawn directly instead, and kept once they have held still for one paint.
+        const bool settled = key == lastPaintedKey;
+        lastPaintedKey = key;
+        if (!settled)
+        {
+            paintAtRest(g, bars);
+            paintMovingLayers(g, bars);
+            return;
+        }
         renderRestPicture(scale, bars);
         restPictureKey = key;
     }
     g.drawImageTransformed(restPicture, juce::AffineTransform::scale(1.0f / scale));
+    paintMovingLayers(g, bars);
+}
 
+void MainView::paintMovingLayers(juce::Graphics& g, int bars)
+{
     for (const auto& region : animatedRegions(true))
     {
         const juce::Graphics::ScopedSaveState state(g);

@@ -233,6 +233,7 @@ class TolvaneAudioProcessorEditor : public juce::AudioProcessorEditor
         juce::ColourGradient backgroundGradient() const;
         void paintAtRest(juce::Graphics& g, int bars);
         void renderRestPicture(float scale, int bars);
+        void paintMovingLayers(juce::Graphics& g, int bars);
         float pixelScale(juce::Graphics& g) const;
         void refreshPreviewNotes();
         uint32_t barLockMask() const;
@@ -249,6 +250,7 @@ class TolvaneAudioProcessorEditor : public juce::AudioProcessorEditor
         uint32_t patternGeneration = 0;
         juce::Image restPicture;
         RestPictureKey restPictureKey;
+        RestPictureKey lastPaintedKey;
         juce::Path edgeStroke;
         float edgeStrokePixelScale = 0.0f;
         juce::Rectangle<int> edgeStrokeArea;

@@ -115,12 +115,18 @@ TEST_P(SnapshotCompare, EveryStateLooksLikeItsReference)
 
         const auto reference = juce::ImageFileFormat::loadFrom(file);
         ASSERT_TRUE(reference.isValid()) << file.getFullPathName();
-        ASSERT_EQ(image.getBounds(), reference.getBounds()) << state.name;
-        const auto d = compare(image, reference, toDevice(kFooterTextArea, scale));
-        EXPECT_LE(d.maxChannel, kMaxChannelDifference) << state.name << " at " << scale;
-        EXPECT_LE(d.differingPixels, static_cast<int>(kMaxDifferingShare * d.comparedPixels))
-            << state.name << " at " << scale << ": " << d.differingPixels << " pixels differ";
-        expectFooterChangedOnlyInItsFormats(image, reference, scale);
+        // The first paint after a change draws directly; the second one comes from the kept picture.
+        const auto repainted = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+        for (const auto& [picture, paint] : {std::pair{image, "first"}, std::pair{repainted, "second"}})
+        {
+            ASSERT_EQ(picture.getBounds(), reference.getBounds()) << state.name;
+            const auto d = compare(picture, reference, toDevice(kFooterTextArea, scale));
+            EXPECT_LE(d.maxChannel, kMaxChannelDifference) << state.name << " at " << scale << ", " << paint;
+            EXPECT_LE(d.differingPixels, static_cast<int>(kMaxDifferingShare * d.comparedPixels))
+                << state.name << " at " << scale << ", " << paint << ": " << d.differingPixels
+                << " pixels differ";
+            expectFooterChangedOnlyInItsFormats(picture, reference, scale);
+        }
     }
 }
 
