@@ -68,7 +68,8 @@ void BM_FullRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_FullRepaint)->Arg(100)->Arg(140)->Unit(benchmark::kMillisecond);
 
-// A full repaint right after a bar lock was toggled: whatever the view keeps of its picture is stale.
+// A full repaint right after a bar lock was toggled, at every paint: the inputs of the view's kept picture
+// never hold still, so it paints directly, as during a resize.
 void BM_FullRepaintAfterLockToggle(benchmark::State& state)
 {
     OpenEditor open(static_cast<double>(state.range(0)) / 100.0);
