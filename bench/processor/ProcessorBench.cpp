@@ -1,3 +1,4 @@
+#include "BudgetFraction.h"
 #include "PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -39,14 +40,6 @@ void setRaw(TolvaneAudioProcessor& processor, const char* id, float value)
 {
     auto* parameter = processor.apvts.getParameter(id);
     parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-}
-
-// Reports the measured time per iteration as a fraction of the given real-time budget (the library prints
-// the inverted rate with an "s" suffix: 589.8us there reads as a fraction of 0.0005898).
-void reportBudgetFraction(benchmark::State& state, double budgetSeconds)
-{
-    state.counters["budget_fraction"] = benchmark::Counter(
-        budgetSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 double percentile(std::vector<double> values, double fraction)
