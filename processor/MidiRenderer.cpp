@@ -39,10 +39,11 @@ int64_t nearestSampleFor(double steps, double samplesPerStep)
     return static_cast<int64_t>(std::floor(steps * samplesPerStep + 0.5));
 }
 
-// The first pass through the loop at which a note starting at loop step `start` is at or after `from`.
-double firstPassFrom(double start, double from, double loopSteps)
+// The first pass through the loop at which a note starting at loop step `start` is at or after `from`,
+// found from the pass in which `from` lies (the start is within the loop, so it is that one or the next).
+double firstPassFrom(double start, double from, double loopSteps, double passOfFrom)
 {
-    double pass = std::floor((from - start) / loopSteps);
+    double pass = passOfFrom;
     while (start + pass * loopSteps < from)
         ++pass;
     while (start + (pass - 1.0) * loopSteps >= from)
@@ -150,6 +151,7 @@ void TolvaneAudioProcessor::startPatternNotes(juce::MidiBuffer& midi, int numSam
 {
     const double loopSteps = loopLengthSteps(liveContext.bars);
     const double swingOffset = swingOffsetSteps(swingRaw);
+    const double passOfBegin = std::floor(window.begin / loopSteps);
 
     const int64_t lastSample = numSamples - 1;
     for (size_t index = 0; index < livePattern.size(); ++index)
@@ -158,7 +160,7 @@ void TolvaneAudioProcessor::startPatternNotes(juce::MidiBuffer& midi, int numSam
         const NoteSpan span = noteTiming(livePattern, index, loopSteps, swingOffset);
         // Each start is computed as start + pass × loop in every block, so neighbouring blocks compare
         // the very same value against the boundary they share.
-        for (double pass = firstPassFrom(span.start, window.begin, loopSteps);; ++pass)
+        for (double pass = firstPassFrom(span.start, window.begin, loopSteps, passOfBegin);; ++pass)
         {
             const double start = span.start + pass * loopSteps;
             if (!(start < window.end))
