@@ -10,7 +10,8 @@ def successor(pitch):
 
 
 def steady_playback_failures(note_ons, step_length, minimum_notes):
-    """note_ons: (time, pitch) in time order; step_length in the same unit as time."""
+    """note_ons: (time, pitch) in time order; step_length in the same unit as time, or None when the times
+    do not follow the transport."""
     failures = []
     if len(note_ons) < minimum_notes:
         failures.append("%d note-ons, fewer than %d" % (len(note_ons), minimum_notes))
@@ -18,7 +19,7 @@ def steady_playback_failures(note_ons, step_length, minimum_notes):
         if next_pitch != successor(pitch):
             kind = "doubled" if next_pitch == pitch else "out of order"
             failures.append("%s: note %d at %s followed by note %d at %s" % (kind, pitch, time, next_pitch, next_time))
-        elif abs((next_time - time) - step_length) > step_length / 8:
+        elif step_length is not None and abs((next_time - time) - step_length) > step_length / 8:
             failures.append("note %d at %s is not one step after note %d at %s" % (next_pitch, next_time, pitch, time))
     return failures[:20]
 
