@@ -15,7 +15,7 @@ function(tolvane_use_patched_lv2_client lv2_target)
   file(READ "${original}" source)
   string(REPLACE "\r\n" "\n" source "${source}")
   file(WRITE "${work_dir}/juce_LV2_Client.cpp" "${source}")
-  execute_process(COMMAND "${TOLVANE_PATCH}" --batch --forward --no-backup-if-mismatch -i "${patch_file}"
+  execute_process(COMMAND "${TOLVANE_PATCH}" --batch --forward --fuzz=0 --no-backup-if-mismatch -i "${patch_file}"
                   WORKING_DIRECTORY "${work_dir}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "lv2/juce_LV2_Client.patch no longer applies to ${original}:\n${output}")

@@ -13,19 +13,21 @@ class Processes:
         self.workdir = workdir
         self.env = env
         self.started = []
+        self.killed = []
 
     def __enter__(self):
         return self
 
     def __exit__(self, *exc):
-        for process, _ in reversed(self.started):
+        for process, name in reversed(self.started):
             if process.poll() is None:
                 process.terminate()
                 try:
-                    process.wait(timeout=5)
+                    process.wait(timeout=20)
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait(timeout=5)
+                    self.killed.append(name)
         return False
 
     def start(self, name, command, stdin=subprocess.DEVNULL):

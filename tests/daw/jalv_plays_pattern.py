@@ -51,8 +51,10 @@ def play(bundle, uri, bpm, period, seconds, timebase, workdir):
     os.makedirs(env["HOME"], exist_ok=True)
 
     with Processes(workdir, env) as processes:
-        jackd = processes.start("jackd", ["jackd", "-n", server, "-r", "-d", "dummy", "-r", str(RATE),
-                                          "-p", str(period)])
+        # Synchronous mode with a long client timeout: on a loaded machine the server waits for jalv instead
+        # of skipping its cycle, so no cycle of the plug-in's output is lost.
+        jackd = processes.start("jackd", ["jackd", "-n", server, "-r", "-S", "-t", "10000", "-d", "dummy",
+                                          "-r", str(RATE), "-p", str(period)])
         wait_until(lambda: "system:playback_1" in ports(env) or jackd.poll() is not None, 20, "the JACK server")
         if jackd.poll() is not None:
             raise HostFailure("jackd ended at start:\n" + processes.log_of("jackd"))
@@ -78,7 +80,17 @@ def play(bundle, uri, bpm, period, seconds, timebase, workdir):
         time.sleep(0.5)
         if jalv.poll() is not None:
             raise HostFailure("jalv ended while rolling:\n" + processes.log_of("jalv"))
+    if "jackd" in processes.killed:
+        release_server_slot(server, env, workdir)
     return note_ons(processes.log_of("dump"))
+
+
+def release_server_slot(server, env, workdir):
+    """JACK keeps a few server slots per user and frees the slot of a killed server only when a server of the
+    same name starts again: one is started and ended in order."""
+    with Processes(workdir, env) as processes:
+        processes.start("jackd-release", ["jackd", "-n", server, "-r", "-d", "dummy", "-r", str(RATE)])
+        time.sleep(1)
 
 
 def main(bundle, uri, bpm, period, seconds, timebase):
