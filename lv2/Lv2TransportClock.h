@@ -38,7 +38,10 @@ struct TransportPosition
 class TransportClock
 {
   public:
-    explicit TransportClock(double sampleRateIn) : sampleRate(sampleRateIn > 0.0 ? sampleRateIn : 44100.0) {}
+    explicit TransportClock(double sampleRateIn)
+        : sampleRate(std::isfinite(sampleRateIn) && sampleRateIn > 0.0 ? sampleRateIn : 44100.0)
+    {
+    }
 
     bool hasPosition() const { return received; }
     const TransportPosition& position() const { return current; }
