@@ -1,5 +1,6 @@
 """Starts host programs for a test and always ends them, each by its own process id."""
 import os
+import signal
 import subprocess
 import time
 
@@ -19,22 +20,32 @@ class Processes:
         return self
 
     def __exit__(self, *exc):
-        for process, name in reversed(self.started):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=20)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait(timeout=5)
-                    self.killed.append(name)
+        for process, name, stop_signal in reversed(self.started):
+            by_input = process.stdin is not None and self.ended_by(process, process.stdin.close, 10)
+            if not by_input and not self.ended_by(process, lambda: process.send_signal(stop_signal), 20):
+                process.kill()
+                process.wait(timeout=5)
+                self.killed.append(name)
         return False
 
-    def start(self, name, command, stdin=subprocess.DEVNULL):
+    @staticmethod
+    def ended_by(process, request, timeout):
+        if process.poll() is not None:
+            return True
+        request()
+        try:
+            process.wait(timeout=timeout)
+            return True
+        except subprocess.TimeoutExpired:
+            return False
+
+    def start(self, name, command, stdin=subprocess.DEVNULL, stop_signal=signal.SIGTERM):
+        """A program reading a pipe is ended by the end of its input, else by stop_signal, on which it leaves
+        its server cleanly."""
         log = open(os.path.join(self.workdir, name + ".log"), "w")
         process = subprocess.Popen(command, stdin=stdin, stdout=log, stderr=subprocess.STDOUT, env=self.env,
                                    cwd=self.workdir)
-        self.started.append((process, name))
+        self.started.append((process, name, stop_signal))
         return process
 
     def run(self, name, command, timeout):

@@ -9,6 +9,7 @@ jalv sends only frame and speed.
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -42,7 +43,10 @@ def note_ons(dump_log):
 
 
 def play(bundle, uri, bpm, period, seconds, timebase, workdir):
-    server = "tolvane-%d-%s" % (os.getpid(), uuid.uuid4().hex[:8])
+    # JACK names the sockets of clients by the client's name alone, whatever their server: the names of the
+    # server and of its clients are unique to this run.
+    unique = "%d-%s" % (os.getpid(), uuid.uuid4().hex[:8])
+    server, plugin, dump_client = "tolvane-" + unique, "plugin-" + unique, "dump-" + unique
     lv2_path = os.path.join(workdir, "lv2")
     shutil.copytree(bundle, os.path.join(lv2_path, os.path.basename(bundle)))
     pattern_state.lv2_state_dir(os.path.join(workdir, "state"), uri)
@@ -59,15 +63,15 @@ def play(bundle, uri, bpm, period, seconds, timebase, workdir):
         if jackd.poll() is not None:
             raise HostFailure("jackd ended at start:\n" + processes.log_of("jackd"))
 
-        jalv = processes.start("jalv", ["jalv", "-x", "-n", "tolvane", "-l", os.path.join(workdir, "state"), uri],
+        jalv = processes.start("jalv", ["jalv", "-x", "-n", plugin, "-l", os.path.join(workdir, "state"), uri],
                                stdin=subprocess.PIPE)
-        wait_until(lambda: "tolvane:out" in ports(env) or jalv.poll() is not None, 30, "jalv's MIDI output")
+        wait_until(lambda: plugin + ":out" in ports(env) or jalv.poll() is not None, 30, "jalv's MIDI output")
         if jalv.poll() is not None:
             raise HostFailure("jalv ended at start:\n" + processes.log_of("jalv"))
 
-        dump = processes.start("dump", ["jack_midi_dump", "-a", "dump"])
-        wait_until(lambda: "dump:input" in ports(env) or dump.poll() is not None, 20, "jack_midi_dump")
-        if processes.run("connect", ["jack_connect", "tolvane:out", "dump:input"], 20) != 0:
+        dump = processes.start("dump", ["jack_midi_dump", "-a", dump_client], stop_signal=signal.SIGINT)
+        wait_until(lambda: dump_client + ":input" in ports(env) or dump.poll() is not None, 20, "jack_midi_dump")
+        if processes.run("connect", ["jack_connect", plugin + ":out", dump_client + ":input"], 20) != 0:
             raise HostFailure("jack_connect failed:\n" + processes.log_of("connect"))
 
         transport = processes.start("transport", ["jack_transport"], stdin=subprocess.PIPE)
