@@ -5,6 +5,7 @@
 #include "StateValues.h"
 
 #include <cmath>
+#include <unordered_set>
 
 namespace
 {
@@ -52,6 +53,20 @@ void normaliseRestoredSettings(juce::ValueTree& tree)
                 child.removeProperty(valueProperty, nullptr);
         }
     }
+}
+
+// An element may give an attribute once. JUCE's parser keeps every copy, and the tree then reads the
+// first while a save keeps the last, so a state that repeats one would change on its next save.
+bool repeatsAProperty(const juce::ValueTree& tree)
+{
+    std::unordered_set<juce::String> names;
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (!names.insert(tree.getPropertyName(i).toString()).second)
+            return true;
+    for (const auto& child : tree)
+        if (repeatsAProperty(child))
+            return true;
+    return false;
 }
 
 uint32_t barLockMaskOf(const BarLocks& locks)
@@ -120,6 +135,8 @@ void TolvaneAudioProcessor::setStateInformation(const void* data, int sizeInByte
         return;
 
     juce::ValueTree tree = juce::ValueTree::fromXml(*xml);
+    if (repeatsAProperty(tree))
+        return;
     const juce::ValueTree pattern = tree.getChildWithName(kPatternType).createCopy();
     removePatternChildren(tree);
     normaliseRestoredSettings(tree);
