@@ -1,13 +1,13 @@
 #include "PluginProcessor.h"
 
 #include "NoteTiming.h"
+#include "SampleRate.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double kDefaultSampleRate = 44100.0;
 constexpr double kMinimumUsableBpm = 1.0;
 constexpr double kLowestBpm = 20.0;
 constexpr double kHighestBpm = 999.0;
@@ -36,7 +36,7 @@ int64_t samplesFor(double steps, double samplesPerStep)
 
 void TolvaneAudioProcessor::prepareToPlay(double newSampleRate, int)
 {
-    sampleRate = (newSampleRate > 0.0 && std::isfinite(newSampleRate)) ? newSampleRate : kDefaultSampleRate;
+    sampleRate = usableSampleRate(newSampleRate);
 }
 
 void TolvaneAudioProcessor::releaseResources()
