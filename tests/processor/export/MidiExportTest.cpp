@@ -2,8 +2,10 @@
 #include "MidiFileWriter.h"
 #include "PatternTestHelpers.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <regex>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace patterntest;
@@ -59,6 +61,36 @@ class MidiExport : public ProcessorTest
 
     juce::File home;
     std::optional<std::string> savedHome;
+};
+
+// Lowers the file-size limit for the scope, with the signal that would end the process ignored, so that
+// writes beyond the limit come back short, as on a full disk.
+class FileSizeLimit
+{
+  public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved;
+        lowered.rlim_cur = bytes;
+        active = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool active = false;
+
+  private:
+    rlimit saved{};
+    void (*previousHandler)(int) = SIG_DFL;
 };
 
 juce::StringArray lines(std::initializer_list<const char*> expected)
@@ -153,6 +185,21 @@ TEST_F(MidiExport, UnwritableFolderLeavesNoFileBehind)
     ASSERT_TRUE(exportFolder().setReadOnly(true));
     EXPECT_EQ(processor->exportPatternToMidiFile(), juce::File());
     exportFolder().setReadOnly(false);
+    EXPECT_EQ(exportFolder().getNumberOfChildFiles(juce::File::findFiles), 0);
+}
+
+TEST_F(MidiExport, ShortWriteLeavesNoFileBehind)
+{
+    Pattern notes;
+    for (int32_t step = 0; step < 128; ++step)
+        notes.push_back(note(step, 36 + step % 12));
+    processor->commitPattern(notes, {}, {0, 1, 8, 2}, meta(2, 1, 0));
+    ASSERT_TRUE(exportFolder().createDirectory().wasOk());
+    {
+        const FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.active);
+        EXPECT_EQ(processor->exportPatternToMidiFile(), juce::File());
+    }
     EXPECT_EQ(exportFolder().getNumberOfChildFiles(juce::File::findFiles), 0);
 }
 
