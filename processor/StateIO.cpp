@@ -22,10 +22,11 @@ void removePatternChildren(juce::ValueTree& tree)
 
 // Settings that JUCE or the editor read back with JUCE's own text conversions, which have undefined
 // behaviour on some texts, are stored as values of their type; a parameter value that is not a finite
-// number is dropped, so that the parameter takes its default.
-void normaliseRestoredSettings(juce::ValueTree& tree)
+// number is dropped, so that the parameter takes its default. JUCE takes a parameter's value from any
+// child whose "id" names the parameter, whatever the child's type.
+void normaliseRestoredSettings(juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
 {
-    static const juce::Identifier parameterType{"PARAM"};
+    static const juce::Identifier idProperty{"id"};
     static const juce::Identifier valueProperty{"value"};
     static const juce::Identifier editorScaleProperty{"editorScale"};
     for (int i = tree.getNumProperties(); --i >= 0;)
@@ -43,7 +44,7 @@ void normaliseRestoredSettings(juce::ValueTree& tree)
     }
     for (auto child : tree)
     {
-        if (!child.hasType(parameterType))
+        if (parameters.getParameter(child[idProperty].toString()) == nullptr)
             continue;
         if (const auto value = readNumber(child, valueProperty))
         {
@@ -139,7 +140,7 @@ void TolvaneAudioProcessor::setStateInformation(const void* data, int sizeInByte
         return;
     const juce::ValueTree pattern = tree.getChildWithName(kPatternType).createCopy();
     removePatternChildren(tree);
-    normaliseRestoredSettings(tree);
+    normaliseRestoredSettings(tree, apvts);
     // Read while the tree is still ours alone.
     const uint32_t seed = PatternState::usableSeed(readInteger64(tree, "seed").value_or(0));
     {
