@@ -54,6 +54,14 @@ class TickedWindow
     juce::Image buffer;
 };
 
+// Fixed seeds: what the ticks repaint must not depend on which pattern a fresh draw happens to bring.
+void generateFromSeed(TolvaneAudioProcessor& processor, uint32_t seed)
+{
+    processor.setSeed(seed);
+    processor.setParamLocked("seed", true);
+    processor.generateNewPattern();
+}
+
 } // namespace
 
 // Whatever a tick leaves unpainted must already look right: embers that moved away, the breathing glow,
@@ -65,14 +73,14 @@ TEST_F(EditorTest, TicksRepaintEverythingThatChanged)
         processor = std::make_unique<TolvaneAudioProcessor>();
         processor->apvts.state.setProperty("editorScale", scale, nullptr);
         setParameter("bars", 2.0f);
-        processor->generateNewPattern();
+        generateFromSeed(*processor, 20250611u);
         openEditor();
         TickedWindow window(*editor);
 
         for (int tick = 0; tick < 150; ++tick)
         {
             if (tick == 40)
-                processor->generateNewPattern();
+                generateFromSeed(*processor, 20250612u);
             if (tick == 90)
                 processor->barLocks[2].store(true);
             if (tick == 120)
