@@ -22,7 +22,7 @@ int32_t nearestInterval(const std::vector<int32_t>& intervals, int32_t wanted)
 int32_t remapNote(int32_t pitch, int32_t sourceKey, int32_t sourceScale, int32_t sourceOctave,
                   int32_t targetKey, int32_t targetScale, int32_t targetOctave)
 {
-    const int32_t rel = pitch - sourceKey - 12 * sourceOctave - 12;
+    const int32_t rel = pitch - BasslineGen::rootPitch(sourceKey, sourceOctave);
     const int32_t octave = floorDiv(rel, 12);
     const int32_t semitone = rel - 12 * octave;
 
@@ -36,5 +36,6 @@ int32_t remapNote(int32_t pitch, int32_t sourceKey, int32_t sourceScale, int32_t
 
     const int32_t interval =
         source.size() == target.size() ? target[degree] : nearestInterval(target, source[degree]);
-    return foldIntoPitchRange(targetKey + 12 * targetOctave + 12 * octave + interval + 12);
+    return BasslineGen::foldIntoPitchRange(BasslineGen::rootPitch(targetKey, targetOctave + octave) +
+                                           interval);
 }

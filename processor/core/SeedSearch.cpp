@@ -9,7 +9,6 @@ namespace
 constexpr int32_t kBestScore = 3;
 constexpr int32_t kGoodEnoughScore = 2;
 constexpr int32_t kGoodEnoughAfter = 16;
-constexpr int32_t kStyleEngine = 2;
 
 uint32_t nextNonZero(const std::function<uint32_t()>& draw)
 {
@@ -37,7 +36,7 @@ SeedSearchResult searchSeeds(const std::function<uint32_t()>& draw,
     }
 }
 
-bool keptSeamBlocked(const BasslineGen::Pattern& notes, const TolvaneAudioProcessor::PatternContext& context,
+bool keptSeamBlocked(const BasslineGen::Pattern& notes, const PatternContext& context,
                      const std::array<bool, BasslineGen::kMaxBars>& keptBars)
 {
     const int32_t barCount = std::clamp(context.bars, 1, BasslineGen::kMaxBars);
@@ -56,6 +55,6 @@ bool keptSeamBlocked(const BasslineGen::Pattern& notes, const TolvaneAudioProces
 
 int32_t candidateScore(int32_t engine, bool seamBlocked, int32_t templateValue, int32_t previousTemplate)
 {
-    const int32_t base = (engine == kStyleEngine && seamBlocked) ? 0 : 2;
+    const int32_t base = (engine == BasslineGen::kStyleEngine && seamBlocked) ? 0 : 2;
     return base + (templateValue != previousTemplate ? 1 : 0);
 }

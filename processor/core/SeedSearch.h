@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginProcessor.h"
+#include "PatternContext.h"
 
 #include <array>
 #include <cstdint>
@@ -30,7 +30,7 @@ SeedSearchResult searchSeeds(const std::function<uint32_t()>& draw,
                              const std::function<SeedCandidate(uint32_t)>& evaluate);
 
 // True when a seam between a kept bar and a new bar joins into a window the never-copy guard forbids.
-bool keptSeamBlocked(const BasslineGen::Pattern& notes, const TolvaneAudioProcessor::PatternContext& context,
+bool keptSeamBlocked(const BasslineGen::Pattern& notes, const PatternContext& context,
                      const std::array<bool, BasslineGen::kMaxBars>& keptBars);
 
 // 0..3: two points unless a style-engine candidate has a blocked seam, one more for a template value

@@ -4,9 +4,8 @@
 
 #include <algorithm>
 
-BasslineGen::Pattern cycleSourceBars(const BasslineGen::Pattern& source,
-                                     const TolvaneAudioProcessor::PatternContext& sourceContext,
-                                     const TolvaneAudioProcessor::PatternContext& target)
+BasslineGen::Pattern cycleSourceBars(const BasslineGen::Pattern& source, const PatternContext& sourceContext,
+                                     const PatternContext& target)
 {
     constexpr int32_t kSteps = BasslineGen::kStepsPerBar;
     const int32_t sourceBars = std::max(sourceContext.bars, 1);

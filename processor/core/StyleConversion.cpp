@@ -3,7 +3,6 @@
 #include "PitchArithmetic.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -12,41 +11,24 @@ constexpr size_t kMaxPatternNotes = BasslineGen::kMaxBars * BasslineGen::kStepsP
 constexpr int32_t kGuardLength = 100;
 constexpr int32_t kGuardVelocity = 100;
 
-int32_t rootOf(int32_t key, int32_t octave)
-{
-    return key + 12 * octave + 12;
-}
-
 int32_t semisRow(int32_t scale, int32_t lastOwnRow)
 {
     return (scale >= 0 && scale <= lastOwnRow) ? scale : static_cast<int32_t>(BasslineGen::NaturalMinor);
 }
 } // namespace
 
-int32_t knobPercent(float control)
-{
-    return static_cast<int32_t>(std::floor(control * 100.0f + 0.5f));
-}
-
-BasslineGen::style::Knobs knobsFrom(const BasslineGen::GeneratorParams& params)
-{
-    return {knobPercent(params.density),    knobPercent(params.syncopation),
-            knobPercent(params.randomness), knobPercent(params.velocityRange),
-            knobPercent(params.noteLength), knobPercent(params.octaveSpread),
-            knobPercent(params.restProb),   knobPercent(params.slideProb)};
-}
-
 int32_t pitchFromDegree(int32_t degree, int32_t key, int32_t scale, int32_t octave)
 {
     const int32_t octaves = floorDiv(degree, kDegreesPerOctave);
     const int32_t index = degree - kDegreesPerOctave * octaves;
     const int32_t row = semisRow(scale, BasslineGen::MinorPentatonic);
-    return foldIntoPitchRange(rootOf(key, octave + octaves) + BasslineGen::style::kSemis[row][index]);
+    return BasslineGen::foldIntoPitchRange(BasslineGen::rootPitch(key, octave + octaves) +
+                                           BasslineGen::style::kSemis[row][index]);
 }
 
 int32_t degreeFromPitch(int32_t pitch, int32_t key, int32_t scale, int32_t octave)
 {
-    const int32_t rel = pitch - rootOf(key, octave);
+    const int32_t rel = pitch - BasslineGen::rootPitch(key, octave);
     const int32_t octaves = floorDiv(rel, 12);
     const int32_t semitone = rel - 12 * octaves;
     const int32_t row = semisRow(scale, BasslineGen::PhrygianDominant);

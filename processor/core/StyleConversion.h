@@ -7,11 +7,6 @@
 
 // Conversions between the style engine's abstract bars and pattern notes.
 
-// A control 0..1 as a style knob: times 100 in single precision, rounded half up (0.125 gives 13).
-int32_t knobPercent(float control);
-
-BasslineGen::style::Knobs knobsFrom(const BasslineGen::GeneratorParams& params);
-
 // MIDI pitch of a scale degree (7 per octave, negative below the root), folded into 24..96. A scale
 // outside 0..8 reads as Natural Minor.
 int32_t pitchFromDegree(int32_t degree, int32_t key, int32_t scale, int32_t octave);

@@ -18,9 +18,9 @@ template <size_t N> const char* nameAt(const std::array<const char*, N>& table, 
 
 juce::String seedPart(int32_t engine, uint32_t seed)
 {
-    if (seed == 0 || engine < 1)
+    if (seed == 0 || engine < BasslineGen::kTemplateEngine)
         return {};
-    if (engine == 1)
+    if (engine == BasslineGen::kTemplateEngine)
         return "_seed" + juce::String(seed);
     return "_s" + juce::String(engine) + "-" + juce::String(seed);
 }
@@ -31,8 +31,8 @@ juce::String exportGenreName(int32_t genre)
     return nameAt(genreNames, genre);
 }
 
-juce::String exportFileName(const TolvaneAudioProcessor::PatternContext& context, int32_t genre,
-                            int32_t engine, uint32_t seed, const juce::Time& localTime, int randomValue)
+juce::String exportFileName(const PatternContext& context, int32_t genre, int32_t engine, uint32_t seed,
+                            const juce::Time& localTime, int randomValue)
 {
     const int randomPart = randomValue & 0xffff;
     return juce::String("Tolvane_") + nameAt(keyNames, context.key) + nameAt(scaleNames, context.scale) +

@@ -1,5 +1,6 @@
 #include "MidiExportTrack.h"
 
+#include "MidiVelocity.h"
 #include "NoteTiming.h"
 
 #include <algorithm>
@@ -15,11 +16,6 @@ constexpr long kMaxTempoValue = 0xffffff; // three bytes in the tempo event
 int tickOf(double steps)
 {
     return static_cast<int>(std::round(steps * kTicksPerStep));
-}
-
-juce::uint8 midiVelocity(float velocity)
-{
-    return static_cast<juce::uint8>(std::clamp(std::lroundf(velocity * 127.0f), 1L, 127L));
 }
 
 juce::MidiMessageSequence noteEvents(const BasslineGen::Pattern& notes, double loopSteps, double swingOffset,
@@ -38,7 +34,8 @@ juce::MidiMessageSequence noteEvents(const BasslineGen::Pattern& notes, double l
         const int offTick = rawOffTick < onTick + 1 ? onTick + 1 : std::min(rawOffTick, endTick);
         const int noteNumber = note.pitch & 0x7f;
         events.addEvent(
-            juce::MidiMessage::noteOn(1, noteNumber, midiVelocity(note.velocity)).withTimeStamp(onTick));
+            juce::MidiMessage::noteOn(1, noteNumber, static_cast<juce::uint8>(midiVelocity(note.velocity)))
+                .withTimeStamp(onTick));
         events.addEvent(
             juce::MidiMessage::noteOff(1, noteNumber, static_cast<juce::uint8>(0)).withTimeStamp(offTick));
     }

@@ -5,6 +5,7 @@
 #include "RemapNote.h"
 #include "SeedSearch.h"
 #include "StyleConversion.h"
+#include "style/KnobPercent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,14 +13,6 @@
 
 namespace
 {
-constexpr int32_t kTemplateEngine = 1;
-constexpr int32_t kStyleEngine = 2;
-
-bool isKnownEngine(int32_t engine)
-{
-    return engine == kTemplateEngine || engine == kStyleEngine;
-}
-
 float controlValue(const juce::AudioProcessorValueTreeState& state, const char* id, float fallback)
 {
     return std::clamp(rawValueOr(state, id, fallback), 0.0f, 1.0f);
@@ -69,8 +62,8 @@ BasslineGen::Pattern runStyleEngine(BasslineGen::GeneratorParams& params)
     const uint32_t seed = params.seed != 0 ? params.seed : nonZeroSystemRandomDraw();
     const int32_t bars = std::clamp(params.bars, 1, BasslineGen::kMaxBars);
     int signature = -1;
-    const auto abstractBars =
-        BasslineGen::style::generateImpl(params.genre, bars, seed, knobsFrom(params), &signature);
+    const auto abstractBars = BasslineGen::style::generateImpl(
+        params.genre, bars, seed, BasslineGen::style::knobsFrom(params), &signature);
     auto notes = notesFromStyleBars(abstractBars, params);
     BasslineGen::finalisePattern(notes, bars);
     params.templateUsed = signature;
@@ -120,7 +113,8 @@ TolvaneAudioProcessor::smelvePattern(uint32_t seed, const BasslineGen::Pattern& 
                               targetContext.key, targetContext.scale, targetContext.octave);
     }
 
-    auto notes = engine == kStyleEngine ? runStyleEngine(params) : BasslineGen::generateOffline(params);
+    auto notes =
+        engine == BasslineGen::kStyleEngine ? runStyleEngine(params) : BasslineGen::generateOffline(params);
     templateOut = params.templateUsed;
 
     mergeLockedBars(notes, params);
@@ -148,7 +142,8 @@ void TolvaneAudioProcessor::generateNewPattern()
     {
         seed = lockedSeed;
         // A pattern regenerated from its own seed stays with the engine that made it.
-        if (!liveNotes.empty() && liveNotesMeta.seed == seed && isKnownEngine(liveNotesMeta.engine))
+        if (!liveNotes.empty() && liveNotesMeta.seed == seed &&
+            BasslineGen::isKnownEngine(liveNotesMeta.engine))
             engine = liveNotesMeta.engine;
         result = smelvePattern(seed, liveNotes, liveNotesContext, target, engine, templateValue, nullptr);
     }
@@ -166,7 +161,7 @@ void TolvaneAudioProcessor::generateNewPattern()
                 candidate.notes = smelvePattern(candidateSeed, liveNotes, liveNotesContext, target, engine,
                                                 candidate.templateValue, &keptBars);
                 const bool blocked =
-                    engine == kStyleEngine && keptSeamBlocked(candidate.notes, target, keptBars);
+                    engine == BasslineGen::kStyleEngine && keptSeamBlocked(candidate.notes, target, keptBars);
                 candidate.score =
                     candidateScore(engine, blocked, candidate.templateValue, liveNotesMeta.lastTemplate);
                 return candidate;

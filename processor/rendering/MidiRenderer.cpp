@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "MidiVelocity.h"
 #include "NoteTiming.h"
 
 #include <algorithm>
@@ -20,11 +21,6 @@ void addNoteEvent(juce::MidiBuffer& midi, juce::uint8 status, int32_t pitch, int
     const juce::uint8 bytes[3] = {status, static_cast<juce::uint8>(pitch & 0x7F),
                                   static_cast<juce::uint8>(velocity)};
     midi.addEvent(bytes, 3, sampleOffset);
-}
-
-int midiVelocity(float velocity)
-{
-    return static_cast<int>(std::clamp(std::lroundf(velocity * 127.0f), 1L, 127L));
 }
 
 // Sample offsets are truncated toward zero; beyond the int range only "later than this block" matters.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BasslineGen.h"
+#include "PatternContext.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,31 +13,8 @@
 class TolvaneAudioProcessor : public juce::AudioProcessor, private juce::Timer
 {
   public:
-    struct PatternContext
-    {
-        int32_t key = 0;
-        int32_t scale = 1;
-        int32_t bars = 2;
-        int32_t octave = 2;
-
-        bool operator==(const PatternContext& other) const
-        {
-            return key == other.key && scale == other.scale && bars == other.bars && octave == other.octave;
-        }
-        bool operator!=(const PatternContext& other) const { return !(*this == other); }
-    };
-
-    struct PatternMeta
-    {
-        int32_t engine = 1;
-        uint32_t seed = 0;
-        int32_t lastTemplate = -1;
-        PatternContext sourceContext;
-        int32_t revision = 0;
-
-        // A seeded pattern is remade from its seed; any other one is re-fitted from its source notes.
-        bool isSeeded() const { return (engine == 1 || engine == 2) && seed != 0; }
-    };
+    using PatternContext = ::PatternContext;
+    using PatternMeta = ::PatternMeta;
 
     struct ActiveNote
     {
@@ -123,7 +101,7 @@ class TolvaneAudioProcessor : public juce::AudioProcessor, private juce::Timer
     PatternMeta patternMeta;
     BasslineGen::Pattern sourcePattern;
     juce::SpinLock patternLock;
-    int32_t enginePreference = 2;
+    int32_t enginePreference = BasslineGen::kStyleEngine;
     std::array<std::atomic<bool>, BasslineGen::kMaxBars> barLocks{};
     double playbackBpm = 120.0;
     double sampleRate = 44100.0;

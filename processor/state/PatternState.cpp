@@ -84,7 +84,7 @@ int32_t readEngine(const juce::ValueTree& pattern)
 {
     const auto value = readNumber(pattern, "engine");
     if (!value.has_value())
-        return 1;
+        return BasslineGen::kTemplateEngine;
     if (!std::isfinite(*value) || std::abs(*value) >= kMaxEngineMagnitude)
         return 0;
     return static_cast<int32_t>(std::trunc(*value));
@@ -96,11 +96,6 @@ int32_t readLastTemplate(const juce::ValueTree& pattern)
     if (!value.has_value() || !std::isfinite(*value))
         return -1;
     return integerPartClamped(*value, -1, kMaxStoredTemplate);
-}
-
-bool isSeeded(const TolvaneAudioProcessor::PatternMeta& meta)
-{
-    return (meta.engine == 1 || meta.engine == 2) && meta.seed != 0;
 }
 } // namespace
 
@@ -173,7 +168,7 @@ Restored read(const juce::ValueTree& pattern, const PatternContext& fallbackCont
     restored.meta.lastTemplate = readLastTemplate(pattern);
     restored.notes = readNotes(pattern, restored.context.bars);
 
-    if (isSeeded(restored.meta))
+    if (restored.meta.isSeeded())
         return restored; // regenerated from its seed on re-fit, so it keeps no source
 
     const juce::ValueTree sourceTree = pattern.getChildWithName(kSourceType);

@@ -83,12 +83,13 @@ void restoreWithoutPattern(TolvaneAudioProcessor& processor)
     storeBarLockMask(processor.barLocks, 0);
     const auto context = processor.currentContext();
     TolvaneAudioProcessor::PatternMeta meta;
-    meta.engine = 1;
+    meta.engine = BasslineGen::kTemplateEngine;
     meta.seed = processor.currentSeed.load();
     meta.lastTemplate = -1;
     BasslineGen::Pattern notes;
     if (meta.seed != 0)
-        notes = processor.smelvePattern(meta.seed, {}, context, context, 1, meta.lastTemplate, nullptr);
+        notes =
+            processor.smelvePattern(meta.seed, {}, context, context, meta.engine, meta.lastTemplate, nullptr);
     processor.commitPattern(std::move(notes), {}, context, meta);
 }
 } // namespace

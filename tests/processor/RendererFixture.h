@@ -58,12 +58,6 @@ inline std::vector<NoteEvent> noteEventsOf(const juce::MidiBuffer& midi)
     return events;
 }
 
-inline BasslineGen::BassNote makeNote(int32_t step, int32_t pitch, float length = 1.0f, bool slide = false,
-                                      float velocity = 1.0f)
-{
-    return {step, pitch, velocity, length, slide};
-}
-
 class RendererTest : public ProcessorTest
 {
   protected:

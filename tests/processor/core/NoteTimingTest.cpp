@@ -1,9 +1,13 @@
 #include "NoteTiming.h"
 
-#include "RendererFixture.h"
+#include "PatternSupport.h"
 
+#include <gtest/gtest.h>
+
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
