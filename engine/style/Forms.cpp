@@ -12,7 +12,7 @@ Form drawForm(const RunSetup& run)
 {
     using namespace tables;
     const int32_t c = run.modelClass;
-    Stream s(run.seed, 7, 0, 0);
+    Stream s(run.seed, StreamId::kForm, 0, 0);
     const int32_t index = s.pick(kFormsW[c], kNumForms[c]);
     Form form{index, {}};
     for (int32_t bar = 0; bar < kFormBars; ++bar)
