@@ -1,11 +1,12 @@
 #include "PluginEditor.h"
+#include "StateKeys.h"
 
 #include <cmath>
 
 namespace
 {
 
-const juce::Identifier editorScaleProperty{"editorScale"};
+const juce::Identifier editorScaleProperty{StateKeys::kEditorScale};
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "StateKeys.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,8 +60,8 @@ double percentile(std::vector<double> values, double fraction)
 void BM_GenerateNewPattern(benchmark::State& state)
 {
     auto& processor = sharedProcessor();
-    setRaw(processor, "bars", static_cast<float>(state.range(0)));
-    processor.setParamLocked("seed", false);
+    setRaw(processor, Parameters::kBars.id, static_cast<float>(state.range(0)));
+    processor.setParamLocked(StateKeys::kSeed, false);
     for (auto _ : state)
         processor.generateNewPattern();
     reportBudgetFraction(state, 1.0 / 60.0); // one frame at 60 Hz

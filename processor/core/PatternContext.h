@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Parameters.h"
 #include "PatternModel.h"
 
 #include <cstdint>
@@ -7,10 +8,10 @@
 // What a pattern was made for: key, scale, bar count and base octave.
 struct PatternContext
 {
-    int32_t key = 0;
-    int32_t scale = 1;
-    int32_t bars = 2;
-    int32_t octave = 2;
+    int32_t key = Parameters::kKey.defaultIndex;
+    int32_t scale = Parameters::kScale.defaultIndex;
+    int32_t bars = Parameters::kBarCounts[Parameters::kBars.defaultIndex];
+    int32_t octave = Parameters::kBaseOctave.defaultValue;
 
     bool operator==(const PatternContext& other) const
     {

@@ -35,7 +35,7 @@ juce::File TolvaneAudioProcessor::exportPatternToMidiFile() const
     if (notes.empty())
         return {};
 
-    const int32_t genre = roundedRawValue(apvts, "genre", 0, BasslineGen::kNumGenres - 1, 0);
+    const int32_t genre = choiceIndex(apvts, Parameters::kGenre);
     const juce::String name = exportFileName(context, genre, meta.engine, meta.seed,
                                              juce::Time::getCurrentTime(), randomNameSuffix());
 
@@ -46,9 +46,9 @@ juce::File TolvaneAudioProcessor::exportPatternToMidiFile() const
     if (!target.isAChildOf(folder))
         return {};
 
-    const juce::MidiMessageSequence track =
-        buildExportTrack(notes, context.bars, swingOffsetSteps(apvts.getRawParameterValue("swing")),
-                         hostBpm.load(), "Tolvane " + exportGenreName(genre));
+    const juce::MidiMessageSequence track = buildExportTrack(
+        notes, context.bars, swingOffsetSteps(apvts.getRawParameterValue(Parameters::kSwing.id)),
+        hostBpm.load(), "Tolvane " + exportGenreName(genre));
     juce::MidiFile midiFile;
     midiFile.setTicksPerQuarterNote(kTicksPerQuarterNote);
     midiFile.addTrack(track);

@@ -4,6 +4,7 @@
 #include "ParameterValues.h"
 #include "RemapNote.h"
 #include "SeedSearch.h"
+#include "StateKeys.h"
 #include "StyleConversion.h"
 #include "style/KnobPercent.h"
 
@@ -13,24 +14,19 @@
 
 namespace
 {
-float controlValue(const juce::AudioProcessorValueTreeState& state, const char* id, float fallback)
-{
-    return std::clamp(rawValueOr(state, id, fallback), 0.0f, 1.0f);
-}
-
 void fillFromParameters(BasslineGen::GeneratorParams& params, const juce::AudioProcessorValueTreeState& state)
 {
-    params.genre =
-        static_cast<BasslineGen::Genre>(roundedRawValue(state, "genre", 0, BasslineGen::kNumGenres - 1, 0));
-    params.density = controlValue(state, "density", 0.5f);
-    params.swing = controlValue(state, "swing", 0.1f);
-    params.velocityRange = controlValue(state, "velocityRange", 0.4f);
-    params.noteLength = controlValue(state, "noteLength", 0.5f);
-    params.octaveSpread = controlValue(state, "octaveSpread", 0.3f);
-    params.restProb = controlValue(state, "restProb", 0.15f);
-    params.slideProb = controlValue(state, "slideProb", 0.1f);
-    params.syncopation = controlValue(state, "syncopation", 0.3f);
-    params.randomness = controlValue(state, "randomness", 0.4f);
+    using namespace Parameters;
+    params.genre = static_cast<BasslineGen::Genre>(choiceIndex(state, kGenre));
+    params.density = unitValue(state, kDensity);
+    params.swing = unitValue(state, kSwing);
+    params.velocityRange = unitValue(state, kVelocityRange);
+    params.noteLength = unitValue(state, kNoteLength);
+    params.octaveSpread = unitValue(state, kOctaveSpread);
+    params.restProb = unitValue(state, kRestProb);
+    params.slideProb = unitValue(state, kSlideProb);
+    params.syncopation = unitValue(state, kSyncopation);
+    params.randomness = unitValue(state, kRandomness);
 }
 
 bool barIsLocked(const BasslineGen::GeneratorParams& params, int32_t step)
@@ -131,7 +127,7 @@ void TolvaneAudioProcessor::generateNewPattern()
 
     const PatternContext target = currentContext();
     const uint32_t lockedSeed = currentSeed.load();
-    const bool seedLocked = isParamLocked("seed") && lockedSeed != 0;
+    const bool seedLocked = isParamLocked(StateKeys::kSeed) && lockedSeed != 0;
 
     int32_t engine = enginePreference;
     uint32_t seed = 0;

@@ -1,3 +1,4 @@
+#include "Parameters.h"
 #include "PluginProcessor.h"
 
 namespace
@@ -9,40 +10,32 @@ juce::ParameterID idFor(const char* id)
     return juce::ParameterID{id, kParameterVersion};
 }
 
-std::unique_ptr<juce::AudioParameterFloat> unitFloat(const char* id, const char* name, float defaultValue)
+template <std::size_t N> std::unique_ptr<juce::AudioParameterChoice> choice(const Parameters::Choice<N>& spec)
+{
+    return std::make_unique<juce::AudioParameterChoice>(
+        idFor(spec.id), spec.name, juce::StringArray(spec.items.data(), static_cast<int>(N)),
+        spec.defaultIndex);
+}
+
+std::unique_ptr<juce::AudioParameterFloat> unitFloat(const Parameters::Unit& spec)
 {
     return std::make_unique<juce::AudioParameterFloat>(
-        idFor(id), name, juce::NormalisableRange<float>(0.0f, 1.0f, 0.01f, 1.0f), defaultValue);
+        idFor(spec.id), spec.name, juce::NormalisableRange<float>(0.0f, 1.0f, 0.01f, 1.0f),
+        spec.defaultValue);
 }
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout TolvaneAudioProcessor::createParameterLayout()
 {
+    using namespace Parameters;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add(std::make_unique<juce::AudioParameterChoice>(
-        idFor("key"), "Key",
-        juce::StringArray{"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"}, 0));
-    layout.add(std::make_unique<juce::AudioParameterChoice>(
-        idFor("scale"), "Scale",
-        juce::StringArray{"Major", "Natural Minor", "Harmonic Minor", "Dorian", "Phrygian", "Mixolydian",
-                          "Aeolian", "Phrygian Dominant", "Minor Pentatonic"},
-        1));
-    layout.add(std::make_unique<juce::AudioParameterChoice>(
-        idFor("genre"), "Genre",
-        juce::StringArray{"Deep House", "Tech House", "Bass House", "Afro / Latin House", "Techno",
-                          "Melodic / Prog House", "UK Garage / 2-Step", "Electro House"},
-        0));
-    layout.add(std::make_unique<juce::AudioParameterChoice>(
-        idFor("bars"), "Bars", juce::StringArray{"1 Bar", "2 Bars", "4 Bars", "8 Bars"}, 1));
-    layout.add(std::make_unique<juce::AudioParameterInt>(idFor("baseOctave"), "Base Octave", 1, 4, 2));
-    layout.add(unitFloat("density", "Density", 0.5f));
-    layout.add(unitFloat("swing", "Swing", 0.1f));
-    layout.add(unitFloat("velocityRange", "Velocity Range", 0.4f));
-    layout.add(unitFloat("noteLength", "Note Length", 0.5f));
-    layout.add(unitFloat("octaveSpread", "Octave Spread", 0.3f));
-    layout.add(unitFloat("restProb", "Rest Probability", 0.15f));
-    layout.add(unitFloat("slideProb", "Slide Probability", 0.1f));
-    layout.add(unitFloat("syncopation", "Syncopation", 0.3f));
-    layout.add(unitFloat("randomness", "Randomness", 0.4f));
+    layout.add(choice(kKey));
+    layout.add(choice(kScale));
+    layout.add(choice(kGenre));
+    layout.add(choice(kBars));
+    layout.add(std::make_unique<juce::AudioParameterInt>(
+        idFor(kBaseOctave.id), kBaseOctave.name, kBaseOctave.min, kBaseOctave.max, kBaseOctave.defaultValue));
+    for (const auto& unit : kUnits)
+        layout.add(unitFloat(unit));
     return layout;
 }

@@ -18,3 +18,18 @@ int32_t roundedRawValue(const juce::AudioProcessorValueTreeState& state, const c
     const long rounded = std::lroundf(rawValueOr(state, id, static_cast<float>(fallback)));
     return static_cast<int32_t>(std::clamp(rounded, static_cast<long>(low), static_cast<long>(high)));
 }
+
+int32_t integerValue(const juce::AudioProcessorValueTreeState& state, const Parameters::Integer& parameter)
+{
+    return roundedRawValue(state, parameter.id, parameter.min, parameter.max, parameter.defaultValue);
+}
+
+float unitValue(const juce::AudioProcessorValueTreeState& state, const Parameters::Unit& unit)
+{
+    return std::clamp(rawValueOr(state, unit.id, unit.defaultValue), 0.0f, 1.0f);
+}
+
+int32_t barCountOf(const juce::AudioProcessorValueTreeState& state)
+{
+    return Parameters::kBarCounts[static_cast<size_t>(choiceIndex(state, Parameters::kBars))];
+}

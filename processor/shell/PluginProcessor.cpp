@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "ParameterValues.h"
+#include "StateKeys.h"
 
 #include "PluginEditor.h"
 
@@ -9,16 +10,10 @@
 namespace
 {
 constexpr int kTimerPeriodMs = 100;
-constexpr std::array<int32_t, 4> kBarCounts{1, 2, 4, 8};
-
-int32_t barCountOf(const juce::AudioProcessorValueTreeState& state)
-{
-    return kBarCounts[static_cast<size_t>(roundedRawValue(state, "bars", 0, 3, 1))];
-}
 
 juce::Identifier lockPropertyFor(const juce::String& id)
 {
-    return juce::Identifier("lock_" + id);
+    return juce::Identifier(StateKeys::kLockPrefix + id);
 }
 } // namespace
 
@@ -90,9 +85,9 @@ bool TolvaneAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) c
 TolvaneAudioProcessor::PatternContext TolvaneAudioProcessor::currentContext() const
 {
     PatternContext context;
-    context.key = roundedRawValue(apvts, "key", 0, 11, 0);
-    context.scale = roundedRawValue(apvts, "scale", 0, 8, 1);
-    context.octave = roundedRawValue(apvts, "baseOctave", 1, 4, 2);
+    context.key = choiceIndex(apvts, Parameters::kKey);
+    context.scale = choiceIndex(apvts, Parameters::kScale);
+    context.octave = integerValue(apvts, Parameters::kBaseOctave);
     context.bars = barCountOf(apvts);
     return context;
 }
@@ -118,7 +113,7 @@ void TolvaneAudioProcessor::setSeed(uint32_t seed)
 {
     currentSeed.exchange(seed);
     const juce::ScopedLock lock(stateTreeLock);
-    apvts.state.setProperty("seed", static_cast<juce::int64>(seed), nullptr);
+    apvts.state.setProperty(StateKeys::kSeed, static_cast<juce::int64>(seed), nullptr);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BasslineGen.h"
+#include "Parameters.h"
 #include "PatternContext.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -122,7 +123,7 @@ class TolvaneAudioProcessor : public juce::AudioProcessor, private juce::Timer
     void startPatternNotes(juce::MidiBuffer& midi, int numSamples, double ppqPosition);
 
     // Looked up once: a lookup by ID builds a juce::String, which the audio thread must not allocate.
-    const std::atomic<float>* swingRaw = apvts.getRawParameterValue("swing");
+    const std::atomic<float>* swingRaw = apvts.getRawParameterValue(Parameters::kSwing.id);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TolvaneAudioProcessor)
 };

@@ -1,5 +1,6 @@
 #include "PatternState.h"
 
+#include "StateKeys.h"
 #include "StateValues.h"
 
 #include <cmath>
@@ -8,7 +9,7 @@ namespace
 {
 using PatternContext = TolvaneAudioProcessor::PatternContext;
 
-const juce::Identifier kPatternType{"PATTERN"};
+const juce::Identifier kPatternType{StateKeys::kPattern};
 const juce::Identifier kSourceType{"SOURCE"};
 const juce::Identifier kNoteType{"N"};
 

@@ -2,13 +2,14 @@
 
 #include "PatternState.h"
 #include "StateBlob.h"
+#include "StateKeys.h"
 #include "StateValues.h"
 
 #include <cmath>
 
 namespace
 {
-const juce::Identifier kPatternType{"PATTERN"};
+const juce::Identifier kPatternType{StateKeys::kPattern};
 
 using BarLocks = std::array<std::atomic<bool>, BasslineGen::kMaxBars>;
 
@@ -26,11 +27,11 @@ void normaliseRestoredSettings(juce::ValueTree& tree)
 {
     static const juce::Identifier parameterType{"PARAM"};
     static const juce::Identifier valueProperty{"value"};
-    static const juce::Identifier editorScaleProperty{"editorScale"};
+    static const juce::Identifier editorScaleProperty{StateKeys::kEditorScale};
     for (int i = tree.getNumProperties(); --i >= 0;)
     {
         const juce::Identifier name = tree.getPropertyName(i);
-        if (name.toString().startsWith("lock_"))
+        if (name.toString().startsWith(StateKeys::kLockPrefix))
             tree.setProperty(name, readFlag(tree, name).value_or(false), nullptr);
     }
     if (const auto scale = readNumber(tree, editorScaleProperty))
@@ -125,7 +126,7 @@ void TolvaneAudioProcessor::setStateInformation(const void* data, int sizeInByte
     removePatternChildren(tree);
     normaliseRestoredSettings(tree);
     // Read while the tree is still ours alone.
-    const uint32_t seed = PatternState::usableSeed(readInteger64(tree, "seed").value_or(0));
+    const uint32_t seed = PatternState::usableSeed(readInteger64(tree, StateKeys::kSeed).value_or(0));
     {
         const juce::ScopedLock lock(stateTreeLock);
         if (!xml->getTagName().equalsIgnoreCase(apvts.state.getType().toString()))
