@@ -2,27 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using BasslineGen::style::knobPercent;
 using BasslineGen::style::knobsFrom;
 
 TEST(KnobPercent, KnobsRoundHalfUp)
 {
-    EXPECT_EQ(knobPercent(0.15f), 15);
-    EXPECT_EQ(knobPercent(0.125f), 13);
-    EXPECT_EQ(knobPercent(0.0f), 0);
-    EXPECT_EQ(knobPercent(1.0f), 100);
-    EXPECT_EQ(knobPercent(0.29f), 29);
+    struct PercentCase
+    {
+        float control;
+        int32_t percent;
+    };
+    const PercentCase cases[] = {{0.15f, 15}, {0.125f, 13}, {0.0f, 0}, {1.0f, 100}, {0.29f, 29}};
+    for (const auto& c : cases)
+        EXPECT_EQ(knobPercent(c.control), c.percent) << c.control;
+}
 
+TEST(KnobPercent, EachKnobTakesItsOwnControl)
+{
     BasslineGen::GeneratorParams params;
     params.density = 0.45f;
     params.syncopation = 0.65f;
     const auto knobs = knobsFrom(params);
-    EXPECT_EQ(knobs.density, 45);
-    EXPECT_EQ(knobs.syncopation, 65);
-    EXPECT_EQ(knobs.randomness, 40);
-    EXPECT_EQ(knobs.velocityRange, 40);
-    EXPECT_EQ(knobs.noteLength, 50);
-    EXPECT_EQ(knobs.octaveSpread, 30);
-    EXPECT_EQ(knobs.restProb, 15);
-    EXPECT_EQ(knobs.slideProb, 10);
+    const std::array<int32_t, 8> got{knobs.density,       knobs.syncopation, knobs.randomness,
+                                     knobs.velocityRange, knobs.noteLength,  knobs.octaveSpread,
+                                     knobs.restProb,      knobs.slideProb};
+    const std::array<int32_t, 8> expected{45, 65, 40, 40, 50, 30, 15, 10};
+    EXPECT_EQ(got, expected);
 }
