@@ -171,7 +171,7 @@ int MainView::barCountForChoice(float choice)
         std::isfinite(choice)
             ? juce::jlimit(0L, static_cast<long>(Parameters::kBars.lastIndex()), std::lroundf(choice))
             : static_cast<long>(Parameters::kBars.defaultIndex);
-    return Parameters::kBarCounts[static_cast<size_t>(index)];
+    return BasslineGen::kBarCounts[static_cast<size_t>(index)];
 }
 
 int MainView::barCountFromParameter() const

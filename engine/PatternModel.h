@@ -47,6 +47,8 @@ enum Genre : int
 constexpr int kNumScales = 9;
 constexpr int kNumGenres = 8;
 constexpr int kMaxBars = 8;
+// The lengths a pattern comes in, in bars.
+constexpr std::array<int32_t, 4> kBarCounts{1, 2, 4, 8};
 constexpr int kStepsPerBar = 16;
 constexpr int kMinPitch = 24;
 constexpr int kMaxPitch = 96;

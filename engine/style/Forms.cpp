@@ -35,7 +35,7 @@ std::vector<int32_t> layoutFor(int32_t bars, const Form& form)
 std::vector<std::pair<int32_t, int32_t>> seamPairs(const Form& form)
 {
     std::vector<std::pair<int32_t, int32_t>> pairs;
-    for (const int32_t bars : {1, 2, 4, 8})
+    for (const int32_t bars : kBarCounts)
     {
         const std::vector<int32_t> layout = layoutFor(bars, form);
         const size_t n = layout.size();

@@ -52,8 +52,8 @@ inline constexpr Choice<BasslineGen::kNumGenres> kGenre{
      "UK Garage / 2-Step", "Electro House"},
     BasslineGen::DeepHouse};
 inline constexpr Choice<4> kBars{"bars", "Bars", {"1 Bar", "2 Bars", "4 Bars", "8 Bars"}, 1};
-// The bar count of each choice of kBars.
-inline constexpr std::array<int32_t, kBars.items.size()> kBarCounts{1, 2, 4, 8};
+// Choice i of kBars stands for BasslineGen::kBarCounts[i].
+static_assert(kBars.items.size() == BasslineGen::kBarCounts.size());
 inline constexpr Integer kBaseOctave{"baseOctave", "Base Octave", 1, 4, 2};
 
 inline constexpr Unit kDensity{"density", "Density", 0.5f};

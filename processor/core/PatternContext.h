@@ -10,7 +10,7 @@ struct PatternContext
 {
     int32_t key = Parameters::kKey.defaultIndex;
     int32_t scale = Parameters::kScale.defaultIndex;
-    int32_t bars = Parameters::kBarCounts[Parameters::kBars.defaultIndex];
+    int32_t bars = BasslineGen::kBarCounts[Parameters::kBars.defaultIndex];
     int32_t octave = Parameters::kBaseOctave.defaultValue;
 
     bool operator==(const PatternContext& other) const

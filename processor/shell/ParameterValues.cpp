@@ -31,5 +31,5 @@ float unitValue(const juce::AudioProcessorValueTreeState& state, const Parameter
 
 int32_t barCountOf(const juce::AudioProcessorValueTreeState& state)
 {
-    return Parameters::kBarCounts[static_cast<size_t>(choiceIndex(state, Parameters::kBars))];
+    return BasslineGen::kBarCounts[static_cast<size_t>(choiceIndex(state, Parameters::kBars))];
 }
