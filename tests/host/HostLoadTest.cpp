@@ -59,7 +59,6 @@ class HostLoad : public ::testing::TestWithParam<HostedPlugin::Format>
         return second;
     }
 
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
 } // namespace

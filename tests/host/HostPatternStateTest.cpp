@@ -1,3 +1,4 @@
+#include "FakePlayHead.h"
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -8,35 +9,20 @@ constexpr double kSampleRate = 48000.0;
 constexpr int kBlockSize = 512;
 constexpr double kBpm = 120.0;
 
-// A transport that plays from the start at 120 bpm in 4/4.
-class RunningPlayHead : public juce::AudioPlayHead
-{
-  public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying(true);
-        info.setBpm(kBpm);
-        info.setTimeSignature(TimeSignature{4, 4});
-        info.setTimeInSamples(samplePosition);
-        info.setTimeInSeconds(static_cast<double>(samplePosition) / kSampleRate);
-        info.setPpqPosition(static_cast<double>(samplePosition) / kSampleRate * kBpm / 60.0);
-        return info;
-    }
-
-    juce::int64 samplePosition = 0;
-};
-
 // Note events as "on|off pitch at sample", over the given number of blocks.
 juce::StringArray playNotes(juce::AudioPluginInstance& plugin, int blocks)
 {
-    RunningPlayHead playHead;
+    // A transport that plays from the start at 120 bpm in 4/4.
+    FakePlayHead playHead;
+    playHead.bpm = kBpm;
+    juce::int64 samplePosition = 0;
     plugin.setPlayHead(&playHead);
     plugin.prepareToPlay(kSampleRate, kBlockSize);
     juce::AudioBuffer<float> audio(plugin.getTotalNumOutputChannels(), kBlockSize);
     juce::StringArray events;
     for (int block = 0; block < blocks; ++block)
     {
+        playHead.moveToSample(samplePosition, kSampleRate);
         juce::MidiBuffer midi;
         plugin.processBlock(audio, midi);
         for (const auto metadata : midi)
@@ -45,9 +31,9 @@ juce::StringArray playNotes(juce::AudioPluginInstance& plugin, int blocks)
             if (message.isNoteOnOrOff())
                 events.add(juce::String(message.isNoteOn() ? "on " : "off ") +
                            juce::String(message.getNoteNumber()) + " at " +
-                           juce::String(playHead.samplePosition + metadata.samplePosition));
+                           juce::String(samplePosition + metadata.samplePosition));
         }
-        playHead.samplePosition += kBlockSize;
+        samplePosition += kBlockSize;
     }
     plugin.releaseResources();
     plugin.setPlayHead(nullptr);
@@ -137,8 +123,6 @@ class HostPatternState : public ::testing::TestWithParam<HostedPlugin::Format>
         EXPECT_NE(plugin, nullptr) << error;
         return plugin;
     }
-
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
 };
 } // namespace
 

@@ -2,22 +2,20 @@
 
 #include "PatternSupport.h"
 #include "PluginProcessor.h"
+#include "RawParameter.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-// JUCE needs its message manager for the processor's timer; the test thread plays the message thread.
+// A fresh processor for each test; JUCE is initialised by the test main.
 class ProcessorTest : public ::testing::Test
 {
   protected:
     void setParameter(const char* id, float rawValue)
     {
-        auto* parameter = processor->apvts.getParameter(id);
-        ASSERT_NE(parameter, nullptr) << id;
-        parameter->setValueNotifyingHost(parameter->convertTo0to1(rawValue));
+        ASSERT_TRUE(setRawParameter(processor->apvts, id, rawValue)) << id;
     }
 
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
     std::unique_ptr<TolvaneAudioProcessor> processor = std::make_unique<TolvaneAudioProcessor>();
 };
