@@ -5,11 +5,12 @@
 
 namespace
 {
-const std::array<const char*, 12> keyNames{"C", "Cs", "D", "Ds", "E", "F", "Fs", "G", "Gs", "A", "As", "B"};
-const std::array<const char*, 9> scaleNames{"maj", "min", "hmin",   "dor",    "phr",
-                                            "mix", "aeo", "phrdom", "minpent"};
-const std::array<const char*, 8> genreNames{"DeepHouse", "TechHouse", "BassHouse", "AfroLatin",
-                                            "Techno",    "Melodic",   "UKG",       "Electro"};
+const std::array<const char*, Parameters::kKey.items.size()> keyNames{"C",  "Cs", "D",  "Ds", "E",  "F",
+                                                                      "Fs", "G",  "Gs", "A",  "As", "B"};
+const std::array<const char*, BasslineGen::kNumScales> scaleNames{"maj", "min", "hmin",   "dor",    "phr",
+                                                                  "mix", "aeo", "phrdom", "minpent"};
+const std::array<const char*, BasslineGen::kNumGenres> genreNames{
+    "DeepHouse", "TechHouse", "BassHouse", "AfroLatin", "Techno", "Melodic", "UKG", "Electro"};
 
 template <size_t N> const char* nameAt(const std::array<const char*, N>& table, int32_t index)
 {
