@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "NoteLedger.h"
+#include "PatternTestHelpers.h"
 
 #include <random>
 #include <thread>
@@ -137,10 +138,9 @@ class ConcurrentStore : public RendererTest
 };
 
 // A snapshot is consistent when it is wholly one synthetic commit or a finalised generated pattern.
-bool snapshotIsConsistent(const BasslineGen::Pattern& notes,
-                          const TolvaneAudioProcessor::PatternContext& context,
-                          const TolvaneAudioProcessor::PatternMeta& meta, const BasslineGen::Pattern& source)
+bool snapshotIsConsistent(const patterntest::Snapshot& snapshot)
 {
+    const auto& [notes, source, context, meta] = snapshot;
     if (meta.engine == kSyntheticEngine)
     {
         const auto expected = syntheticPattern(meta.lastTemplate);
@@ -151,7 +151,7 @@ bool snapshotIsConsistent(const BasslineGen::Pattern& notes,
                    source[i].pitch == meta.lastTemplate;
         return same;
     }
-    bool finalised = meta.engine == 2 && meta.seed != 0 && source.empty();
+    bool finalised = meta.engine == BasslineGen::kStyleEngine && meta.seed != 0 && source.empty();
     for (size_t i = 0; finalised && i < notes.size(); ++i)
         finalised = notes[i].step >= 0 && notes[i].step < 16 * context.bars && notes[i].pitch >= 24 &&
                     notes[i].pitch <= 96 && (i == 0 || notes[i - 1].step < notes[i].step);
@@ -207,18 +207,15 @@ TEST_F(ConcurrentStore, AudioMessageAndHostThreadsShareTheStoreWithoutTearing)
     std::thread hostThread(
         [&]
         {
-            BasslineGen::Pattern notes;
-            BasslineGen::Pattern source;
-            TolvaneAudioProcessor::PatternContext context;
-            TolvaneAudioProcessor::PatternMeta meta;
+            patterntest::Snapshot snapshot;
             int32_t lastRevision = 0;
             for (int32_t tag = 0; !stop.load(); ++tag)
             {
-                processor->copyPattern(notes, &context, &meta, &source);
+                processor->copyPattern(snapshot.notes, &snapshot.context, &snapshot.meta, &snapshot.source);
                 ++snapshots;
-                inconsistent += meta.revision > 0 && !snapshotIsConsistent(notes, context, meta, source);
-                revisionsBackwards += meta.revision < lastRevision;
-                lastRevision = meta.revision;
+                inconsistent += snapshot.meta.revision > 0 && !snapshotIsConsistent(snapshot);
+                revisionsBackwards += snapshot.meta.revision < lastRevision;
+                lastRevision = snapshot.meta.revision;
                 if (tag % 8 == 0)
                     commitSynthetic(*processor, 24 + tag % 70);
             }
@@ -263,10 +260,7 @@ void ConcurrentStore::runWholeProcessor(bool hostRestoresState)
     std::thread hostThread(
         [&]
         {
-            BasslineGen::Pattern notes;
-            BasslineGen::Pattern source;
-            TolvaneAudioProcessor::PatternContext context;
-            TolvaneAudioProcessor::PatternMeta meta;
+            patterntest::Snapshot snapshot;
             for (int round = 0; !stop.load(); ++round)
             {
                 juce::MemoryBlock blob;
@@ -274,8 +268,8 @@ void ConcurrentStore::runWholeProcessor(bool hostRestoresState)
                 if (hostRestoresState && round % 4 == 0)
                     processor->setStateInformation(savedState.getData(),
                                                    static_cast<int>(savedState.getSize()));
-                processor->copyPattern(notes, &context, &meta, &source);
-                inconsistent += !snapshotIsConsistent(notes, context, meta, source);
+                processor->copyPattern(snapshot.notes, &snapshot.context, &snapshot.meta, &snapshot.source);
+                inconsistent += !snapshotIsConsistent(snapshot);
             }
         });
 
