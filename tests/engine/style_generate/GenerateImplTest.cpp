@@ -269,10 +269,7 @@ TEST(GenerateImpl, PrototypeIsPlayedAsWrittenWhenKnobsAreNeutral)
     for (const int32_t genre : kAlwaysPrototypeGenres)
         for (uint32_t seed = 1; seed <= 60; ++seed)
         {
-            Knobs knobs = presetKnobs(genre);
-            knobs.syncopation = tables::kGenreDefaultSync[genre];
-            knobs.density = tables::kGenreDefaultDensity[genre];
-            knobs.octaveSpread = tables::kGenreDefaultOctSpread[genre];
+            Knobs knobs = knobsOnGenreDefaults(genre);
             knobs.randomness = 0;
             knobs.velocityRange = 0;
             knobs.restProb = 0;

@@ -3,6 +3,7 @@
 #include "PatternModel.h"
 #include "style/GenerateImpl.h"
 #include "style/KnobPercent.h"
+#include "style/StyleTables.h"
 
 #include <tuple>
 #include <vector>
@@ -20,6 +21,18 @@ using Bars = std::vector<Bar>;
 inline Knobs presetKnobs(int32_t genre)
 {
     return BasslineGen::style::knobsFrom(BasslineGen::genrePreset(static_cast<BasslineGen::Genre>(genre)));
+}
+
+// The presets with syncopation, density and octave spread on the genre's own defaults, where the edits
+// relative to those defaults change nothing.
+inline Knobs knobsOnGenreDefaults(int32_t genre)
+{
+    namespace tables = BasslineGen::style::tables;
+    Knobs knobs = presetKnobs(genre);
+    knobs.syncopation = tables::kGenreDefaultSync[genre];
+    knobs.density = tables::kGenreDefaultDensity[genre];
+    knobs.octaveSpread = tables::kGenreDefaultOctSpread[genre];
+    return knobs;
 }
 
 struct Outcome
