@@ -1,7 +1,7 @@
 #include "Palette.h"
 #include "PluginEditor.h"
 
-#include "Parameters.h"
+#include "ParameterValues.h"
 #include "Pelm.h"
 #include "StateKeys.h"
 
@@ -20,11 +20,6 @@ struct SelectorSpec
     int width;
     juce::StringArray items;
 };
-
-template <std::size_t N> juce::StringArray itemsOf(const Parameters::Choice<N>& choice)
-{
-    return juce::StringArray(choice.items.data(), static_cast<int>(N));
-}
 
 const SelectorSpec& selectorSpec(size_t k)
 {

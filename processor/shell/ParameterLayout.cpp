@@ -1,4 +1,4 @@
-#include "Parameters.h"
+#include "ParameterValues.h"
 #include "PluginProcessor.h"
 
 namespace
@@ -12,9 +12,8 @@ juce::ParameterID idFor(const char* id)
 
 template <std::size_t N> std::unique_ptr<juce::AudioParameterChoice> choice(const Parameters::Choice<N>& spec)
 {
-    return std::make_unique<juce::AudioParameterChoice>(
-        idFor(spec.id), spec.name, juce::StringArray(spec.items.data(), static_cast<int>(N)),
-        spec.defaultIndex);
+    return std::make_unique<juce::AudioParameterChoice>(idFor(spec.id), spec.name, itemsOf(spec),
+                                                        spec.defaultIndex);
 }
 
 std::unique_ptr<juce::AudioParameterFloat> unitFloat(const Parameters::Unit& spec)

@@ -23,6 +23,12 @@ int32_t choiceIndex(const juce::AudioProcessorValueTreeState& state, const Param
     return roundedRawValue(state, choice.id, 0, choice.lastIndex(), choice.defaultIndex);
 }
 
+// A choice's items as the host and the editor list them.
+template <std::size_t N> juce::StringArray itemsOf(const Parameters::Choice<N>& choice)
+{
+    return juce::StringArray(choice.items.data(), static_cast<int>(N));
+}
+
 int32_t integerValue(const juce::AudioProcessorValueTreeState& state, const Parameters::Integer& parameter);
 
 // A control's value clamped to 0..1, the default when it is missing or not finite.
