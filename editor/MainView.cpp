@@ -197,28 +197,25 @@ void MainView::showBarChips(int bars)
 
 void MainView::resized()
 {
+    struct Band
+    {
+        int gapAbove;
+        int height;
+        juce::Rectangle<int>& bounds;
+    };
+    juce::Rectangle<int> dragStripArea;
+    // Top to bottom.
+    const Band bands[] = {{22, 74, headerArea},        {16, 1, dividerArea},    {14, 50, selectorRow},
+                          {18, 14, previewHeaderArea}, {6, 250, previewArea},   {8, 30, chipRow},
+                          {20, 100, knobRow},          {20, 45, dragStripArea}, {54, 12, footerArea}};
     auto area = getLocalBounds().withTrimmedLeft(30).withTrimmedRight(30);
-    const auto gap = [&area](int height) { area.removeFromTop(height); };
-
-    gap(22);
-    headerArea = area.removeFromTop(74);
-    gap(16);
-    dividerArea = area.removeFromTop(1);
-    gap(14);
-    selectorRow = area.removeFromTop(50);
-    gap(18);
-    previewHeaderArea = area.removeFromTop(14);
-    gap(6);
-    previewArea = area.removeFromTop(250);
-    gap(8);
-    chipRow = area.removeFromTop(30);
+    for (const auto& band : bands)
+    {
+        area.removeFromTop(band.gapAbove);
+        band.bounds = area.removeFromTop(band.height);
+    }
     updateBarChips();
-    gap(20);
-    knobRow = area.removeFromTop(100);
-    gap(20);
-    dragStrip.setBounds(area.removeFromTop(45));
-    gap(54);
-    footerArea = area.removeFromTop(12);
+    dragStrip.setBounds(dragStripArea);
 
     auto header = headerArea;
     generateButton.setBounds(header.removeFromRight(230));
@@ -247,13 +244,15 @@ void MainView::resized()
     }
     legendArea = row.withHeight(std::max(0, selectorRow.getHeight() - 9));
 
+    // The shaping knobs in a row, then a divider and the randomness knob, which is last.
+    const size_t randomness = knobs.size() - 1;
     auto knobCuts = knobRow;
-    for (size_t k = 0; k < 8; ++k)
+    for (size_t k = 0; k < randomness; ++k)
     {
         knobs[k]->setBounds(knobCuts.removeFromLeft(80));
-        knobCuts.removeFromLeft(k < 7 ? 22 : 26);
+        knobCuts.removeFromLeft(k + 1 < randomness ? 22 : 26);
     }
     knobDivider = knobCuts.removeFromLeft(1);
     knobCuts.removeFromLeft(26);
-    knobs[8]->setBounds(knobCuts.removeFromLeft(86));
+    knobs[randomness]->setBounds(knobCuts.removeFromLeft(86));
 }
