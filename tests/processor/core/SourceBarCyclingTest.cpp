@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -25,13 +26,7 @@ const BasslineGen::Pattern kSource{makeNote(0, 36), makeNote(4, 39), makeNote(8,
 
 TEST(SourceBarCycling, TargetBarsRepeatTheSourceBarsInTheTargetKey)
 {
-    struct CycleCase
-    {
-        const char* name;
-        PatternContext target;
-        StepAndPitch expected;
-    };
-    const CycleCase cases[] = {
+    const std::tuple<const char*, PatternContext, StepAndPitch> cases[] = {
         {"same context gives the source back", kSourceContext, {{0, 36}, {4, 39}, {8, 43}, {12, 37}}},
         {"two bars repeat the one and keep even the C#",
          {0, BasslineGen::NaturalMinor, 2, 2},
@@ -42,8 +37,8 @@ TEST(SourceBarCycling, TargetBarsRepeatTheSourceBarsInTheTargetKey)
         {"C major raises the third", {0, BasslineGen::Major, 1, 2}, {{0, 36}, {4, 40}, {8, 43}, {12, 36}}},
         {"an octave up", {0, BasslineGen::NaturalMinor, 1, 3}, {{0, 48}, {4, 51}, {8, 55}, {12, 48}}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(stepsAndPitches(cycleSourceBars(kSource, kSourceContext, c.target)), c.expected) << c.name;
+    for (const auto& [name, target, expected] : cases)
+        EXPECT_EQ(stepsAndPitches(cycleSourceBars(kSource, kSourceContext, target)), expected) << name;
 }
 
 TEST(SourceBarCycling, NotesOutsideTheSourceBarsAreDropped)
