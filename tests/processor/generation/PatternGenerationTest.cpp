@@ -1,5 +1,7 @@
 #include "RendererFixture.h"
 
+#include <tuple>
+
 namespace
 {
 using Context = TolvaneAudioProcessor::PatternContext;
@@ -162,26 +164,20 @@ TEST_F(GenerationTest, LockedBarsAreCarriedIntoTheNewContext)
 
 TEST_F(GenerationTest, BarLocksOutsideEitherPatternAreGeneratedAfresh)
 {
-    struct LockCase
-    {
-        const char* name;
-        int lockedBar;
-        Context target;
-    };
-    const LockCase cases[] = {
+    const std::tuple<const char*, size_t, Context> cases[] = {
         {"bar 3 was not in the two-bar source", 2, {0, 1, 4, 2}},
         {"bar 2 is beyond a one-bar target", 1, {0, 1, 1, 2}},
     };
-    for (const auto& c : cases)
+    for (const auto& [name, lockedBar, target] : cases)
     {
         for (auto& flag : processor->barLocks)
             flag = false;
-        processor->barLocks[static_cast<size_t>(c.lockedBar)] = true;
+        processor->barLocks[lockedBar] = true;
         std::array<bool, BasslineGen::kMaxBars> kept{};
         kept.fill(true);
-        const auto notes = smelve(777, keptBars, kDefaultContext, c.target, 2, nullptr, &kept);
-        EXPECT_EQ(kept, (std::array<bool, BasslineGen::kMaxBars>{})) << c.name;
-        EXPECT_TRUE(samePattern(notes, smelve(777, {}, kDefaultContext, c.target, 2))) << c.name;
+        const auto notes = smelve(777, keptBars, kDefaultContext, target, 2, nullptr, &kept);
+        EXPECT_EQ(kept, (std::array<bool, BasslineGen::kMaxBars>{})) << name;
+        EXPECT_TRUE(samePattern(notes, smelve(777, {}, kDefaultContext, target, 2))) << name;
     }
 }
 
