@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Parameters.h"
 #include "PatternContext.h"
 
 #include <juce_core/juce_core.h>
