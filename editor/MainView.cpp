@@ -63,6 +63,8 @@ MainView::MainView(TolvaneAudioProcessor& p)
 {
     TolvaneLookAndFeel::applyColourScheme(lnf);
     setLookAndFeel(&lnf);
+    // The background gradient covers every pixel, so nothing behind the view needs painting.
+    setOpaque(true);
 
     buildSelectors();
     buildSeedField();

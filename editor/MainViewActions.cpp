@@ -172,6 +172,7 @@ void MainView::timerCallback()
 
     if (processor.patternDirty.exchange(false))
     {
+        previewNotesStale = true;
         flashT = 0.0f;
         sweepT = 0.0f;
         pulseT = 0.0f;
@@ -205,7 +206,5 @@ void MainView::timerCallback()
         (bars >= 2 && !barChips[static_cast<size_t>(bars - 1)]->isVisible()))
         updateBarChips();
 
-    auto previewRows = previewHeaderArea.getUnion(previewArea).expanded(2).getIntersection(getLocalBounds());
-    if (!previewRows.isEmpty())
-        repaint(previewRows);
+    repaintMovingLayers();
 }

@@ -44,15 +44,20 @@ void paintEmblem(juce::Graphics& g, juce::Point<float> c)
 
 } // namespace
 
-void MainView::paint(juce::Graphics& g)
+juce::ColourGradient MainView::backgroundGradient() const
+{
+    juce::ColourGradient background(juce::Colour(0xff180d17), 0.0f, 0.0f, juce::Colour(0xff0f070e), 0.0f,
+                                    static_cast<float>(getHeight()), false);
+    background.addColour(0.46, juce::Colour(0xff14090f));
+    return background;
+}
+
+void MainView::paintAtRest(juce::Graphics& g, int bars)
 {
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
 
-    juce::ColourGradient background(juce::Colour(0xff180d17), 0.0f, 0.0f, juce::Colour(0xff0f070e), 0.0f, h,
-                                    false);
-    background.addColour(0.46, juce::Colour(0xff14090f));
-    g.setGradientFill(background);
+    g.setGradientFill(backgroundGradient());
     g.fillAll();
     Pelm::strokeEdge(g, {0.5f, 0.5f, std::max(0.0f, w - 1.0f), std::max(0.0f, h - 1.0f)},
                      juce::Colour(0x29f7f3eb), 11, 1.2f);
@@ -60,7 +65,7 @@ void MainView::paint(juce::Graphics& g)
     paintHeader(g);
     paintDivider(g);
     paintSelectorCaptions(g);
-    paintPreview(g);
+    paintPreview(g, bars, false);
 
     g.setColour(juce::Colour(0x24f7f3eb));
     g.fillRect(knobDivider);
@@ -145,9 +150,9 @@ void MainView::paintFooter(juce::Graphics& g)
 {
     const auto area = footerArea.toFloat();
     g.setColour(Pelm::ink40);
-    Pelm::drawText(g, kProductName + juce::String::fromUTF8(" VST3 + AU · v1.3.0 · Plmc / Kstr"),
-                   Pelm::mono(9.0f, 400).withExtraKerningFactor(0.16f), area,
-                   juce::Justification::centredRight);
+    Pelm::drawText(
+        g, kProductName + juce::String::fromUTF8(" VST3 + LV2 · v" JucePlugin_VersionString " · Plmc / Kstr"),
+        Pelm::mono(9.0f, 400).withExtraKerningFactor(0.16f), area, juce::Justification::centredRight);
     paintEmblem(g, area.getCentre());
 }
 

@@ -4,6 +4,7 @@
 #include "Pelm.h"
 
 #include <cmath>
+#include <vector>
 
 using MainView = TolvaneAudioProcessorEditor::MainView;
 
@@ -33,14 +34,21 @@ juce::Colour tinted(juce::uint32 argb, float alpha)
     return juce::Colour(argb).withAlpha(juce::jlimit(0.0f, 1.0f, alpha));
 }
 
+constexpr float kGlowRadius = 380.0f;
+// The glow's last visible stop, as a fraction of its radius.
+constexpr float kGlowEnd = 0.68f;
+
 } // namespace
 
-void MainView::paintPreview(juce::Graphics& g)
+void MainView::paintPreview(juce::Graphics& g, int bars, bool animated)
 {
-    const int bars = processor.getBarCount();
-    const int steps = 16 * bars;
     paintPreviewHeading(g, bars);
+    paintPreviewPanel(g, bars, animated);
+}
 
+void MainView::paintPreviewPanel(juce::Graphics& g, int bars, bool animated)
+{
+    const int steps = 16 * bars;
     const auto area = previewArea.toFloat();
     g.setColour(juce::Colour(0xff0f070e));
     g.fillRect(area);
@@ -49,21 +57,8 @@ void MainView::paintPreview(juce::Graphics& g)
         const juce::Graphics::ScopedSaveState clipped(g);
         g.reduceClipRegion(previewArea);
 
-        // A slow breath, one cycle every four seconds of animation.
-        const float breath =
-            0.38f + 0.24f * (0.5f + 0.5f * static_cast<float>(std::sin(juce::MathConstants<double>::twoPi *
-                                                                       0.25 * animClock)));
-        const float cx = area.getCentreX();
-        const float bottom = area.getBottom();
-        juce::ColourGradient glow(tinted(kPurple, 0.5f * breath), cx, bottom + 20.0f,
-                                  juce::Colour(0x008b4ec4), cx + 380.0f, bottom + 20.0f, true);
-        glow.addColour(0.4, tinted(kAmber, 0.14f * breath));
-        glow.addColour(0.68, juce::Colour(0x00e9b94d));
-        g.setGradientFill(glow);
-        g.fillEllipse(cx - 380.0f, bottom - 90.0f, 760.0f, 220.0f);
-
-        BasslineGen::Pattern notes;
-        processor.copyPattern(notes);
+        if (animated)
+            paintGlow(g);
 
         for (int i = 4; i < steps; i += 4)
         {
@@ -72,12 +67,15 @@ void MainView::paintPreview(juce::Graphics& g)
                        area.getY(), 1.0f, area.getHeight());
         }
 
-        if (!notes.empty())
-            paintNotes(g, notes, steps);
+        if (!previewNotes.empty())
+            paintNotes(g, previewNotes, steps);
         paintLockedBars(g, bars);
-        paintEmbers(g);
+        if (animated)
+            paintEmbers(g);
 
-        if (notes.empty())
+        // Only the text's own line is tested against the clip: laying the text out is the costly part.
+        if (previewNotes.empty() && g.clipRegionIntersects(previewArea.withSizeKeepingCentre(
+                                        previewArea.getWidth(), std::min(previewArea.getHeight(), 32))))
         {
             g.setColour(Pelm::ink40);
             Pelm::drawText(g, juce::String::fromUTF8("PRESS ⚒ GENERATE TO SMELVE A PATTERN"),
@@ -85,16 +83,72 @@ void MainView::paintPreview(juce::Graphics& g)
                            juce::Justification::centred);
         }
 
-        if (sweepT < 1.0f)
+        if (animated && sweepT < 1.0f)
             paintSweep(g);
-        if (flashT < 1.0f)
+        if (animated && flashT < 1.0f)
             paintFlash(g);
     }
 
+    // The wobbly edge stays within a few pixels of the panel's border, even at half scale.
+    if (previewArea.reduced(5).contains(g.getClipBounds()))
+        return;
+    g.setColour(juce::Colour(0x38f7f3eb));
+    g.fillPath(previewEdgeStroke(g));
+}
+
+MainView::GlowLevels MainView::glowLevels() const
+{
+    // A slow breath, one cycle every four seconds of animation.
+    const float breath =
+        0.38f + 0.24f * (0.5f + 0.5f * static_cast<float>(
+                                           std::sin(juce::MathConstants<double>::twoPi * 0.25 * animClock)));
+    return {tinted(kPurple, 0.5f * breath).getAlpha(), tinted(kAmber, 0.14f * breath).getAlpha()};
+}
+
+void MainView::paintGlow(juce::Graphics& g)
+{
+    const auto area = previewArea.toFloat();
+    const auto levels = glowLevels();
+    const float cx = area.getCentreX();
+    const float bottom = area.getBottom();
+    juce::ColourGradient glow(Pelm::withAlphaByte(juce::Colour(kPurple), levels.centre), cx, bottom + 20.0f,
+                              juce::Colour(0x008b4ec4), cx + kGlowRadius, bottom + 20.0f, true);
+    glow.addColour(0.4, Pelm::withAlphaByte(juce::Colour(kAmber), levels.ring));
+    glow.addColour(kGlowEnd, juce::Colour(0x00e9b94d));
+
+    // Outside glowBounds the gradient is fully transparent, so it need not be computed there.
+    const juce::Graphics::ScopedSaveState visiblePart(g);
+    g.reduceClipRegion(glowBounds());
+    g.setGradientFill(glow);
+    g.fillEllipse(cx - kGlowRadius, bottom - 90.0f, 2.0f * kGlowRadius, 220.0f);
+}
+
+const juce::Path& MainView::previewEdgeStroke(juce::Graphics& g)
+{
+    // Stroked as strokePath would stroke it, so the cached outline fills the very same pixels.
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto area = previewArea.toFloat();
     const juce::Rectangle<float> edge{area.getX() + 0.5f, area.getY() + 0.5f,
                                       std::max(0.0f, area.getWidth() - 1.0f),
                                       std::max(0.0f, area.getHeight() - 1.0f)};
-    Pelm::strokeEdge(g, edge, juce::Colour(0x38f7f3eb), 77, 1.2f);
+    if (edgeStroke.isEmpty() || edgeStrokePixelScale != pixelScale || edgeStrokeArea != previewArea)
+    {
+        edgeStroke.clear();
+        juce::PathStrokeType(1.0f).createStrokedPath(edgeStroke, Pelm::wobblyRect(edge, 77, 1.2f), {},
+                                                     pixelScale);
+        edgeStrokePixelScale = pixelScale;
+        edgeStrokeArea = previewArea;
+    }
+    return edgeStroke;
+}
+
+juce::Rectangle<int> MainView::glowBounds() const
+{
+    // Beyond kGlowEnd of its radius the glow is fully transparent; a few pixels of margin keep rounding out.
+    const auto area = previewArea.toFloat();
+    const float reach = kGlowEnd * kGlowRadius + 4.0f;
+    return juce::Rectangle<float>(area.getCentreX() - reach, area.getBottom() - 94.0f, 2.0f * reach, 94.0f)
+        .getSmallestIntegerContainer();
 }
 
 void MainView::paintPreviewHeading(juce::Graphics& g, int bars)
@@ -139,9 +193,12 @@ void MainView::paintNotes(juce::Graphics& g, const BasslineGen::Pattern& notes, 
         const float top = area.getBottom() - f * area.getHeight() - height;
 
         const float grow = 2.5f * v + 1.5f;
+        const juce::Rectangle<float> halo{left - grow, top - grow, std::max(0.0f, width + 2.0f * grow),
+                                          std::max(0.0f, height + 2.0f * grow)};
+        if (!g.clipRegionIntersects(halo.getSmallestIntegerContainer().expanded(1)))
+            continue;
         g.setColour(tinted(kAmber, (0.35f * v + 0.2f) * 0.3f));
-        g.fillRect(left - grow, top - grow, std::max(0.0f, width + 2.0f * grow),
-                   std::max(0.0f, height + 2.0f * grow));
+        g.fillRect(halo);
 
         const float bodyAlpha = 0.28f * v + 0.72f;
         g.setGradientFill(juce::ColourGradient(tinted(kAmber, bodyAlpha), left, top, tinted(kPink, bodyAlpha),
@@ -176,6 +233,9 @@ void MainView::paintLockedBars(juce::Graphics& g, int bars)
         if (!processor.barLocks[static_cast<size_t>(b)].load())
             continue;
         const float bx = area.getX() + static_cast<float>(b) * area.getWidth() / static_cast<float>(bars);
+        const juce::Rectangle<float> bar{bx, area.getY(), barWidth, area.getHeight()};
+        if (!g.clipRegionIntersects(bar.getSmallestIntegerContainer().expanded(1)))
+            continue;
 
         {
             const juce::Graphics::ScopedSaveState hatchClip(g);
@@ -192,6 +252,8 @@ void MainView::paintLockedBars(juce::Graphics& g, int bars)
 
         const juce::Rectangle<float> badge{bx + barWidth / 2.0f - badgeWidth / 2.0f, area.getY() + 6.0f,
                                            badgeWidth, 15.0f};
+        if (!g.clipRegionIntersects(badge.getSmallestIntegerContainer().expanded(1)))
+            continue;
         g.setColour(juce::Colour(0xb2180d17));
         g.fillRect(badge);
         g.setColour(juce::Colour(0x66e9b94d));
@@ -205,8 +267,9 @@ void MainView::paintLockedBars(juce::Graphics& g, int bars)
     }
 }
 
-void MainView::paintEmbers(juce::Graphics& g)
+std::vector<MainView::EmberSpot> MainView::emberSpots() const
 {
+    std::vector<EmberSpot> spots;
     const auto area = previewArea.toFloat();
     for (const auto& ember : kEmbers)
     {
@@ -216,24 +279,39 @@ void MainView::paintEmbers(juce::Graphics& g)
         const float q = static_cast<float>(std::fmod(t, static_cast<double>(ember.period))) / ember.period;
         // Fades in over the first 15 % of its rise, then out over the rest.
         const float envelope = q < 0.15f ? q / 0.15f : 1.0f - (q - 0.15f) / 0.85f;
-        const float s = ember.size * (1.0f - 0.75f * q);
         const juce::Point<float> centre{area.getX() + ember.xFraction * area.getWidth() + ember.drift * q,
                                         area.getBottom() - 14.0f - 110.0f * q};
-
-        g.setColour(tinted(ember.colour, 0.35f * envelope));
-        g.fillEllipse(juce::Rectangle<float>(3.2f * s, 3.2f * s).withCentre(centre));
-        g.setColour(tinted(ember.colour, envelope));
-        g.fillEllipse(juce::Rectangle<float>(s, s).withCentre(centre));
+        spots.push_back({centre, ember.size * (1.0f - 0.75f * q), envelope, ember.colour});
     }
+    return spots;
+}
+
+void MainView::paintEmbers(juce::Graphics& g)
+{
+    for (const auto& spot : emberSpots())
+    {
+        g.setColour(tinted(spot.colour, 0.35f * spot.envelope));
+        g.fillEllipse(juce::Rectangle<float>(3.2f * spot.size, 3.2f * spot.size).withCentre(spot.centre));
+        g.setColour(tinted(spot.colour, spot.envelope));
+        g.fillEllipse(juce::Rectangle<float>(spot.size, spot.size).withCentre(spot.centre));
+    }
+}
+
+float MainView::sweepBandX() const
+{
+    const auto area = previewArea.toFloat();
+    const float u = sweepT;
+    const float eased = 1.0f - (1.0f - u) * (1.0f - u) * (1.0f - u);
+    const float bandWidth = 0.3f * area.getWidth();
+    return area.getX() + (3.7f * eased - 0.3f) * bandWidth;
 }
 
 void MainView::paintSweep(juce::Graphics& g)
 {
     const auto area = previewArea.toFloat();
     const float u = sweepT;
-    const float eased = 1.0f - (1.0f - u) * (1.0f - u) * (1.0f - u);
     const float bandWidth = 0.3f * area.getWidth();
-    const float bandX = area.getX() + (3.7f * eased - 0.3f) * bandWidth;
+    const float bandX = sweepBandX();
     const float fade = u < 0.12f ? u / 0.12f : (u > 0.88f ? (1.0f - u) / 0.12f : 1.0f);
 
     juce::ColourGradient band(juce::Colour(0x008b4ec4), bandX, area.getY(), juce::Colour(0x00f7f3eb),

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The plug-in window: one main view laid out at a fixed base size and scaled to the window.
 class TolvaneAudioProcessorEditor : public juce::AudioProcessorEditor
@@ -179,6 +180,8 @@ class TolvaneAudioProcessorEditor : public juce::AudioProcessorEditor
         float flashT = 2.0f;
         float sweepT = 2.0f;
         float pulseT = 2.0f;
+        // What the last tick asked to repaint, in the view's coordinates.
+        juce::Rectangle<int> tickRepaintArea;
 
       private:
         void buildSelectors();
@@ -201,13 +204,69 @@ class TolvaneAudioProcessorEditor : public juce::AudioProcessorEditor
         void paintSelectorCaptions(juce::Graphics& g);
         void paintFooter(juce::Graphics& g);
         void paintSeedCaptions(juce::Graphics& g);
-        void paintPreview(juce::Graphics& g);
+        void paintPreview(juce::Graphics& g, int bars, bool animated);
         void paintPreviewHeading(juce::Graphics& g, int bars);
+        void paintPreviewPanel(juce::Graphics& g, int bars, bool animated);
+        void paintGlow(juce::Graphics& g);
         void paintNotes(juce::Graphics& g, const BasslineGen::Pattern& notes, int steps);
         void paintLockedBars(juce::Graphics& g, int bars);
         void paintEmbers(juce::Graphics& g);
         void paintSweep(juce::Graphics& g);
         void paintFlash(juce::Graphics& g);
+        const juce::Path& previewEdgeStroke(juce::Graphics& g);
+
+        // Everything the view draws except the preview's animations, at the window's pixel scale.
+        struct RestPictureKey
+        {
+            float scale = 0.0f;
+            int width = 0;
+            int height = 0;
+            int bars = 0;
+            uint32_t barLockMask = 0;
+            uint32_t patternGeneration = 0;
+            bool operator==(const RestPictureKey& other) const;
+        };
+        // The glow's two alpha bytes: the glow looks the same as long as they do.
+        struct GlowLevels
+        {
+            juce::uint8 centre = 0;
+            juce::uint8 ring = 0;
+            bool operator==(const GlowLevels& other) const;
+        };
+        struct EmberSpot
+        {
+            juce::Point<float> centre;
+            float size;
+            float envelope;
+            juce::uint32 colour;
+        };
+
+        juce::ColourGradient backgroundGradient() const;
+        void paintAtRest(juce::Graphics& g, int bars);
+        void renderRestPicture(float scale, int bars);
+        void paintMovingLayers(juce::Graphics& g, int bars);
+        float pixelScale(juce::Graphics& g) const;
+        void refreshPreviewNotes();
+        uint32_t barLockMask() const;
+        std::vector<juce::Rectangle<int>> animatedRegions(bool withGlow) const;
+        void repaintMovingLayers();
+        GlowLevels glowLevels() const;
+        juce::Rectangle<int> glowBounds() const;
+        std::vector<EmberSpot> emberSpots() const;
+        float sweepBandX() const;
+
+        // The pattern as last copied for painting; stale once the timer has seen a new commit.
+        BasslineGen::Pattern previewNotes;
+        bool previewNotesStale = true;
+        uint32_t patternGeneration = 0;
+        juce::Image restPicture;
+        RestPictureKey restPictureKey;
+        RestPictureKey lastPaintedKey;
+        juce::Path edgeStroke;
+        float edgeStrokePixelScale = 0.0f;
+        juce::Rectangle<int> edgeStrokeArea;
+        std::vector<juce::Rectangle<int>> lastAnimatedRegions;
+        GlowLevels paintedGlowLevels;
     };
 
     MainView& getMainView() { return mainView; }

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds and runs every test: the sanitizer runs first, the full suite last.
+# Installs the dependencies, checks formatting, builds and runs every test: the sanitizer runs first, the full
+# suite last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+# Formatting first: it takes seconds, the builds take minutes.
+scripts/check-format.sh
 scripts/build.sh
 # Threads under ThreadSanitizer, then state restore under libFuzzer with AddressSanitizer and UBSan.
 scripts/tsan.sh

@@ -1,3 +1,4 @@
+#include "BudgetFraction.h"
 #include "FakePlayHead.h"
 #include "PluginProcessor.h"
 #include "RawParameter.h"
@@ -14,7 +15,6 @@
 namespace
 {
 constexpr double kSampleRate = 48000.0;
-
 constexpr double kBpm = 124.0;
 
 // One processor for the whole run: JUCE needs its message manager before a processor exists.
@@ -23,14 +23,6 @@ TolvaneAudioProcessor& sharedProcessor()
     static juce::ScopedJuceInitialiser_GUI juceInitialiser;
     static auto processor = std::make_unique<TolvaneAudioProcessor>();
     return *processor;
-}
-
-// Reports the measured time per iteration as a fraction of the given real-time budget (the library prints
-// the inverted rate with an "s" suffix: 589.8us there reads as a fraction of 0.0005898).
-void reportBudgetFraction(benchmark::State& state, double budgetSeconds)
-{
-    state.counters["budget_fraction"] = benchmark::Counter(
-        budgetSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 double percentile(std::vector<double> values, double fraction)

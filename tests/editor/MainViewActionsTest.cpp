@@ -191,21 +191,33 @@ TEST_F(EditorTest, RandomizeAllSkipsLockedParametersAndAlwaysGenerates)
 
 TEST_F(EditorTest, RandomizeAllStaysInsideItsRanges)
 {
+    // Every range ends below its parameter's maximum, so a parameter left at its maximum was not written.
+    const struct
+    {
+        const char* id;
+        float lo;
+        float hi;
+    } ranges[] = {
+        {"baseOctave", 1.0f, 3.0f},     {"density", 0.25f, 0.85f},  {"swing", 0.0f, 0.45f},
+        {"velocityRange", 0.15f, 0.6f}, {"noteLength", 0.2f, 0.8f}, {"octaveSpread", 0.05f, 0.65f},
+        {"restProb", 0.02f, 0.3f},      {"slideProb", 0.0f, 0.35f}, {"syncopation", 0.1f, 0.7f},
+        {"randomness", 0.05f, 0.95f},
+    };
     openEditor();
-    bool sawChange = false;
     for (int press = 0; press < 25; ++press)
     {
+        for (const auto& r : ranges)
+            setParameter(r.id, processor->apvts.getParameterRange(r.id).end);
         view().randomizeButton.onClick();
-        EXPECT_GE(raw("baseOctave"), 1.0f);
-        EXPECT_LE(raw("baseOctave"), 3.0f);
-        EXPECT_GE(raw("density"), 0.25f);
-        EXPECT_LE(raw("density"), 0.85f);
-        EXPECT_LE(raw("swing"), 0.45f);
-        EXPECT_GE(raw("randomness"), 0.05f);
-        EXPECT_LE(raw("randomness"), 0.95f);
-        sawChange = sawChange || raw("key") != 0.0f;
+        for (const auto& r : ranges)
+        {
+            SCOPED_TRACE(r.id);
+            // The draw snaps to the parameter's grid, which may land a float step outside a bound.
+            const float tolerance = processor->apvts.getParameterRange(r.id).interval / 2.0f;
+            EXPECT_GE(raw(r.id), r.lo - tolerance);
+            EXPECT_LE(raw(r.id), r.hi + tolerance);
+        }
     }
-    EXPECT_TRUE(sawChange);
 }
 
 TEST_F(EditorTest, TimerRestartsAnimationsOnANewPatternAndFollowsTheOctave)

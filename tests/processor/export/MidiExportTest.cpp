@@ -2,14 +2,39 @@
 #include "MidiFileWriter.h"
 #include "PatternTestHelpers.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <regex>
-#include <unistd.h>
+#include <sys/resource.h>
 
 using namespace patterntest;
 
 namespace
 {
+// Lowers the file-size limit for this process; writes past it fail with EFBIG instead of a signal.
+class ScopedFileSizeLimit
+{
+  public:
+    explicit ScopedFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const rlimit lowered{bytes, saved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &lowered);
+        savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedHandler);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+  private:
+    rlimit saved{};
+    void (*savedHandler)(int) = nullptr;
+};
+
 // Points HOME at a fresh folder for the test, so that nothing lands in the real music folder.
 class MidiExport : public ProcessorTest
 {
@@ -144,15 +169,15 @@ TEST_F(MidiExport, FolderThatCannotBeCreatedGivesAnEmptyFile)
     EXPECT_EQ(exportFolder().loadFileAsString(), "in the way");
 }
 
-TEST_F(MidiExport, UnwritableFolderLeavesNoFileBehind)
+TEST_F(MidiExport, FailedWriteLeavesNoFileBehind)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     processor->commitPattern({note(0, 36)}, {}, {0, 1, 1, 2}, meta(2, 1, 0));
     ASSERT_TRUE(exportFolder().createDirectory().wasOk());
-    ASSERT_TRUE(exportFolder().setReadOnly(true));
-    EXPECT_EQ(processor->exportPatternToMidiFile(), juce::File());
-    exportFolder().setReadOnly(false);
+    {
+        // A zero file-size limit binds the superuser too: the file opens, and every write to it fails.
+        const ScopedFileSizeLimit noBytes(0);
+        EXPECT_EQ(processor->exportPatternToMidiFile(), juce::File());
+    }
     EXPECT_EQ(exportFolder().getNumberOfChildFiles(juce::File::findFiles), 0);
 }
 

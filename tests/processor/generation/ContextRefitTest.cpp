@@ -1,5 +1,6 @@
 #include "PatternTestHelpers.h"
 
+#include <functional>
 #include <thread>
 
 using namespace patterntest;
@@ -177,10 +178,21 @@ TEST_F(ContextRefit, UnseededScaleRoundTripGivesTheSourceBack)
 TEST_F(ContextRefit, TimerPerformsTheRefit)
 {
     processor->commitPattern({note(0, 36)}, {}, kCMinor2Bars, meta(2, 0, -1));
-    askFor({3, 1, 2, 2});
-    juce::Timer::callAfterDelay(350, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+    const Context wanted{3, 1, 2, 2};
+    askFor(wanted);
+    // The loop runs until the re-fit lands, however loaded the machine; the deadline only ends a loop
+    // whose timer never fires.
+    const juce::uint32 deadline = juce::Time::getMillisecondCounter() + 20000;
+    std::function<void()> poll = [&]
+    {
+        if (snapshotOf(*processor).context == wanted || juce::Time::getMillisecondCounter() > deadline)
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+        else
+            juce::Timer::callAfterDelay(10, poll);
+    };
+    juce::Timer::callAfterDelay(10, poll);
     juce::MessageManager::getInstance()->runDispatchLoop();
-    EXPECT_EQ(snapshotOf(*processor).context, (Context{3, 1, 2, 2}));
+    EXPECT_EQ(snapshotOf(*processor).context, wanted);
 }
 
 TEST_F(ContextRefit, RestoreOnAnotherThreadWinsOverARefitComputedBeforeIt)
