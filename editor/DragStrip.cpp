@@ -63,8 +63,7 @@ void DragStrip::mouseDrag(const juce::MouseEvent& e)
 
 void DragStrip::paint(juce::Graphics& g)
 {
-    const juce::Rectangle<float> r{0.5f, 0.5f, std::max(0.0f, static_cast<float>(getWidth()) - 1.0f),
-                                   std::max(0.0f, static_cast<float>(getHeight()) - 1.0f)};
+    const auto r = Pelm::insetHalfPixel(*this);
 
     juce::Path dashed;
     const float dashes[] = {4.0f, 3.0f};

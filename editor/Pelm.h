@@ -22,6 +22,9 @@ float textWidth(const juce::Font& font, const juce::String& text);
 void drawText(juce::Graphics& g, const juce::String& text, const juce::Font& font,
               juce::Rectangle<float> area, juce::Justification justification);
 
+// The component's bounds inset by half a pixel, so that a 1-pixel outline covers whole pixels.
+juce::Rectangle<float> insetHalfPixel(const juce::Component& c);
+
 // Diamond inscribed in r, filled or outlined 1 pixel wide.
 void drawDiamond(juce::Graphics& g, juce::Rectangle<float> r, bool filled, juce::Colour colour);
 

@@ -1,5 +1,6 @@
 #include "Pelm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -21,6 +22,12 @@ const juce::PathStrokeType hairline(1.0f);
 
 namespace Pelm
 {
+
+juce::Rectangle<float> insetHalfPixel(const juce::Component& c)
+{
+    return {0.5f, 0.5f, std::max(0.0f, static_cast<float>(c.getWidth()) - 1.0f),
+            std::max(0.0f, static_cast<float>(c.getHeight()) - 1.0f)};
+}
 
 float noise(float t, int seed)
 {
