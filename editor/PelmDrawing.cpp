@@ -23,10 +23,15 @@ const juce::PathStrokeType hairline(1.0f);
 namespace Pelm
 {
 
+juce::Rectangle<float> insetHalfPixel(juce::Rectangle<float> r)
+{
+    return {r.getX() + 0.5f, r.getY() + 0.5f, std::max(0.0f, r.getWidth() - 1.0f),
+            std::max(0.0f, r.getHeight() - 1.0f)};
+}
+
 juce::Rectangle<float> insetHalfPixel(const juce::Component& c)
 {
-    return {0.5f, 0.5f, std::max(0.0f, static_cast<float>(c.getWidth()) - 1.0f),
-            std::max(0.0f, static_cast<float>(c.getHeight()) - 1.0f)};
+    return insetHalfPixel(c.getLocalBounds().toFloat());
 }
 
 float noise(float t, int seed)
