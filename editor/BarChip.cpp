@@ -34,10 +34,11 @@ void MainView::BarChip::paintButton(juce::Graphics& g, bool shouldDrawButtonAsHi
 
     if (locked)
     {
-        g.setColour(juce::Colour(0x1fe9b94d));
+        g.setColour(juce::Colour(withAlpha(kAmber, 0x1f)));
         g.fillRect(r);
     }
-    const juce::uint32 frame = shouldDrawButtonAsHighlighted ? kHoverFrame : (locked ? kAmber : 0x38f7f3eb);
+    const juce::uint32 frame =
+        shouldDrawButtonAsHighlighted ? kHoverFrame : (locked ? kAmber : withAlpha(kCream, 0x38));
     Pelm::strokeEdge(g, r, juce::Colour(frame), index + 50, 0.9f);
 
     const auto title = "BAR " + juce::String(index + 1);

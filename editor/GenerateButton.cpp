@@ -36,7 +36,7 @@ void MainView::GenerateButton::paintButton(juce::Graphics& g, bool shouldDrawBut
     const juce::Rectangle<float> body{10.0f, 10.0f + lift, bw, bh};
 
     const std::pair<float, juce::uint32> glowFrames[] = {
-        {2.0f, 0x1ae9b94d}, {5.0f, 0x12e9b94d}, {8.0f, 0x0ae9b94d}};
+        {2.0f, withAlpha(kAmber, 0x1a)}, {5.0f, withAlpha(kAmber, 0x12)}, {8.0f, withAlpha(kAmber, 0x0a)}};
     for (const auto& [grow, argb] : glowFrames)
     {
         g.setColour(juce::Colour(argb));
@@ -50,15 +50,15 @@ void MainView::GenerateButton::paintButton(juce::Graphics& g, bool shouldDrawBut
 
     if (lift > 0.5f)
     {
-        g.setColour(juce::Colour(0x99180d17));
+        g.setColour(juce::Colour(withAlpha(kBackground, 0x99)));
         g.fillRect(body.withTop(body.getBottom() - 1.0f));
     }
 
-    g.setColour(juce::Colour(0xff0f070e));
+    g.setColour(juce::Colour(kPanel));
     Pelm::drawText(g, juce::String::fromUTF8("⚒ GENERATE"),
                    Pelm::mono(14.0f, 700).withExtraKerningFactor(0.18f), body.translated(0.0f, -4.0f),
                    juce::Justification::centred);
-    g.setColour(juce::Colour(0xbf0f070e));
+    g.setColour(juce::Colour(withAlpha(kPanel, 0xbf)));
     Pelm::drawText(g, "STRIKE NEW PATTERN", Pelm::mono(7.5f, 600).withExtraKerningFactor(0.3f),
                    body.withTop(body.getBottom() - 14.0f), juce::Justification::centredTop);
 }

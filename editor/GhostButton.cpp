@@ -12,7 +12,8 @@ void MainView::GhostButton::paintButton(juce::Graphics& g, bool shouldDrawButton
                                         bool shouldDrawButtonAsDown)
 {
     const auto frame = Pelm::insetHalfPixel(*this).translated(0.0f, shouldDrawButtonAsDown ? 1.0f : 0.0f);
-    Pelm::strokeEdge(g, frame, juce::Colour(shouldDrawButtonAsHighlighted ? kHoverFrame : 0x4cf7f3eb), 41,
+    Pelm::strokeEdge(g, frame,
+                     juce::Colour(shouldDrawButtonAsHighlighted ? kHoverFrame : withAlpha(kCream, 0x4c)), 41,
                      0.9f);
     g.setColour(juce::Colour(kCream));
     Pelm::drawText(g, text.toUpperCase(), Pelm::mono(11.5f, 600).withExtraKerningFactor(0.16f), frame,

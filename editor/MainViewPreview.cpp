@@ -18,7 +18,7 @@ void MainView::paintPreviewPanel(juce::Graphics& g, int bars, bool animated)
 {
     const int steps = 16 * bars;
     const auto area = previewArea.toFloat();
-    g.setColour(juce::Colour(0xff0f070e));
+    g.setColour(juce::Colour(kPanel));
     g.fillRect(area);
 
     {
@@ -30,7 +30,7 @@ void MainView::paintPreviewPanel(juce::Graphics& g, int bars, bool animated)
 
         for (int i = 4; i < steps; i += 4)
         {
-            g.setColour(juce::Colour(i % 16 == 0 ? 0x1ff7f3eb : 0x0bf7f3eb));
+            g.setColour(juce::Colour(i % 16 == 0 ? withAlpha(kCream, 0x1f) : withAlpha(kCream, 0x0b)));
             g.fillRect(area.getX() + static_cast<float>(i) * area.getWidth() / static_cast<float>(steps),
                        area.getY(), 1.0f, area.getHeight());
         }
@@ -60,7 +60,7 @@ void MainView::paintPreviewPanel(juce::Graphics& g, int bars, bool animated)
     // The wobbly edge stays within a few pixels of the panel's border, even at half scale.
     if (previewArea.reduced(5).contains(g.getClipBounds()))
         return;
-    g.setColour(juce::Colour(0x38f7f3eb));
+    g.setColour(juce::Colour(withAlpha(kCream, 0x38)));
     g.fillPath(previewEdgeStroke(g));
 }
 
@@ -83,13 +83,13 @@ const juce::Path& MainView::previewEdgeStroke(juce::Graphics& g)
 void MainView::paintPreviewHeading(juce::Graphics& g, int bars)
 {
     const auto header = previewHeaderArea.toFloat();
-    g.setColour(juce::Colour(0xffaa77d9));
+    g.setColour(juce::Colour(kLilac));
     Pelm::drawText(g, "// PATTERN PREVIEW", Pelm::mono(10.0f, 600).withExtraKerningFactor(0.26f), header,
                    juce::Justification::centredLeft);
 
     const auto legend = juce::String(bars) + (bars == 1 ? " BAR" : " BARS") +
                         juce::String::fromUTF8(" · 16TH GRID · ▮ NOTE · ▶ SLIDE · TALLER = LOUDER");
-    g.setColour(juce::Colour(0xffb0a3ad));
+    g.setColour(juce::Colour(kMuted));
     Pelm::drawText(g, legend, Pelm::mono(9.5f, 500).withExtraKerningFactor(0.14f), header,
                    juce::Justification::centredRight);
 }
@@ -171,12 +171,12 @@ void MainView::paintLockedBars(juce::Graphics& g, int bars)
             const juce::Graphics::ScopedSaveState hatchClip(g);
             g.reduceClipRegion(juce::roundToInt(bx), juce::roundToInt(area.getY()),
                                juce::roundToInt(barWidth), juce::roundToInt(area.getHeight()));
-            g.setColour(juce::Colour(0x0df7f3eb));
+            g.setColour(juce::Colour(withAlpha(kCream, 0x0d)));
             for (float o = -area.getHeight(); o < barWidth + area.getHeight(); o += 12.0f)
                 g.drawLine(bx + o, area.getBottom(), bx + o + area.getHeight(), area.getY(), 6.0f);
         }
 
-        g.setColour(juce::Colour(0x66e9b94d));
+        g.setColour(juce::Colour(withAlpha(kAmber, 0x66)));
         g.fillRect(bx, area.getY(), 1.0f, area.getHeight());
         g.fillRect(bx + barWidth - 1.0f, area.getY(), 1.0f, area.getHeight());
 
@@ -184,9 +184,9 @@ void MainView::paintLockedBars(juce::Graphics& g, int bars)
                                            badgeWidth, 15.0f};
         if (!g.clipRegionIntersects(badge.getSmallestIntegerContainer().expanded(1)))
             continue;
-        g.setColour(juce::Colour(0xb2180d17));
+        g.setColour(juce::Colour(withAlpha(kBackground, 0xb2)));
         g.fillRect(badge);
-        g.setColour(juce::Colour(0x66e9b94d));
+        g.setColour(juce::Colour(withAlpha(kAmber, 0x66)));
         g.drawRect(badge, 1.0f);
         Pelm::drawDiamond(g, {badge.getX() + 5.0f, area.getY() + 10.5f, 6.0f, 6.0f}, true,
                           juce::Colour(kAmber));

@@ -23,9 +23,9 @@ struct Ember
 };
 
 constexpr Ember kEmbers[] = {
-    {0.18f, -12.0f, 3.0f, 3.4f, 0.2f, kAmber},     {0.37f, 9.0f, 2.0f, 4.1f, 1.3f, 0xfff5793a},
-    {0.56f, -7.0f, 3.0f, 3.7f, 2.2f, kPurple},     {0.72f, 14.0f, 2.0f, 4.5f, 0.8f, kAmber},
-    {0.88f, -10.0f, 2.0f, 3.9f, 1.8f, 0xfff5793a},
+    {0.18f, -12.0f, 3.0f, 3.4f, 0.2f, kAmber},  {0.37f, 9.0f, 2.0f, 4.1f, 1.3f, kOrange},
+    {0.56f, -7.0f, 3.0f, 3.7f, 2.2f, kPurple},  {0.72f, 14.0f, 2.0f, 4.5f, 0.8f, kAmber},
+    {0.88f, -10.0f, 2.0f, 3.9f, 1.8f, kOrange},
 };
 
 constexpr float kGlowRadius = 380.0f;
@@ -50,9 +50,9 @@ void MainView::paintGlow(juce::Graphics& g)
     const float cx = area.getCentreX();
     const float bottom = area.getBottom();
     juce::ColourGradient glow(Pelm::withAlphaByte(juce::Colour(kPurple), levels.centre), cx, bottom + 20.0f,
-                              juce::Colour(0x008b4ec4), cx + kGlowRadius, bottom + 20.0f, true);
+                              juce::Colour(withAlpha(kPurple, 0x00)), cx + kGlowRadius, bottom + 20.0f, true);
     glow.addColour(0.4, Pelm::withAlphaByte(juce::Colour(kAmber), levels.ring));
-    glow.addColour(kGlowEnd, juce::Colour(0x00e9b94d));
+    glow.addColour(kGlowEnd, juce::Colour(withAlpha(kAmber, 0x00)));
 
     // Outside glowBounds the gradient is fully transparent, so it need not be computed there.
     const juce::Graphics::ScopedSaveState visiblePart(g);
@@ -117,8 +117,8 @@ void MainView::paintSweep(juce::Graphics& g)
     const float bandX = sweepBandX();
     const float fade = u < 0.12f ? u / 0.12f : (u > 0.88f ? (1.0f - u) / 0.12f : 1.0f);
 
-    juce::ColourGradient band(juce::Colour(0x008b4ec4), bandX, area.getY(), juce::Colour(0x00f7f3eb),
-                              bandX + bandWidth, area.getY(), false);
+    juce::ColourGradient band(juce::Colour(withAlpha(kPurple, 0x00)), bandX, area.getY(),
+                              juce::Colour(withAlpha(kCream, 0x00)), bandX + bandWidth, area.getY(), false);
     band.addColour(0.35, Pelm::tinted(kPink, 0.28f * fade));
     band.addColour(0.62, Pelm::tinted(kAmber, 0.5f * fade));
     band.addColour(0.7, Pelm::tinted(kCream, 0.55f * fade));
@@ -133,10 +133,10 @@ void MainView::paintFlash(juce::Graphics& g)
     const float radius = 0.8f * area.getHeight();
 
     juce::ColourGradient flash(Pelm::tinted(kAmber, 0.35f * strength), area.getCentreX(),
-                               area.getY() + radius, juce::Colour(0x008b4ec4), area.getCentreX() + radius,
-                               area.getY() + radius, true);
+                               area.getY() + radius, juce::Colour(withAlpha(kPurple, 0x00)),
+                               area.getCentreX() + radius, area.getY() + radius, true);
     flash.addColour(0.45, Pelm::tinted(kPurple, 0.2f * strength));
-    flash.addColour(0.75, juce::Colour(0x008b4ec4));
+    flash.addColour(0.75, juce::Colour(withAlpha(kPurple, 0x00)));
     g.setGradientFill(flash);
     g.fillRect(area);
     g.setColour(Pelm::tinted(kAmber, 0.8f * strength));

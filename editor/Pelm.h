@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The editor's hand-drawn toolbox: the embedded fonts, text measuring and the wobbly outlines.
@@ -46,7 +48,7 @@ inline juce::Colour tinted(juce::uint32 argb, float alpha)
 // Colour c with its alpha byte replaced (not multiplied).
 inline juce::Colour withAlphaByte(juce::Colour c, juce::uint8 alpha)
 {
-    return juce::Colour((c.getARGB() & 0x00ffffffu) | (static_cast<juce::uint32>(alpha) << 24));
+    return juce::Colour(Palette::withAlpha(c.getARGB(), alpha));
 }
 
 } // namespace Pelm

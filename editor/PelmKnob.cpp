@@ -1,3 +1,4 @@
+#include "Palette.h"
 #include "PluginEditor.h"
 
 #include "Pelm.h"
@@ -5,6 +6,7 @@
 #include <algorithm>
 
 using MainView = TolvaneAudioProcessorEditor::MainView;
+using namespace Palette;
 
 MainView::PelmKnob::PelmKnob(TolvaneAudioProcessor& processor, const juce::String& caption,
                              const juce::String& paramID, juce::Colour colour)
@@ -46,12 +48,12 @@ void MainView::PelmKnob::paint(juce::Graphics& g)
     rows.removeFromTop(62.0f);
 
     const auto percent = juce::String(juce::roundToInt(slider.getValue() * 100.0)) + " %";
-    g.setColour(juce::Colour(0xfff7f3eb));
+    g.setColour(juce::Colour(kCream));
     Pelm::drawText(g, percent, Pelm::mono(13.0f, 600).withExtraKerningFactor(0.01f),
                    rows.removeFromTop(15.0f), juce::Justification::centred);
 
     rows.removeFromTop(4.0f);
-    g.setColour(juce::Colour(0xffb0a3ad));
+    g.setColour(juce::Colour(kMuted));
     Pelm::drawText(g, label.toUpperCase(), Pelm::mono(9.5f, 500).withExtraKerningFactor(0.16f),
                    rows.removeFromTop(12.0f), juce::Justification::centred);
 }
