@@ -13,6 +13,25 @@ const juce::Identifier kPatternType{StateKeys::kPattern};
 const juce::Identifier kSourceType{"SOURCE"};
 const juce::Identifier kNoteType{"N"};
 
+// The attributes of a PATTERN or SOURCE tree and of its notes.
+namespace Attribute
+{
+const juce::Identifier kVersion{"version"};
+const juce::Identifier kEngine{"engine"};
+const juce::Identifier kPatternSeed{"patternSeed"};
+const juce::Identifier kBarLocks{"barLocks"};
+const juce::Identifier kLastTemplate{"lastTemplate"};
+const juce::Identifier kKey{"key"};
+const juce::Identifier kScale{"scale"};
+const juce::Identifier kBars{"bars"};
+const juce::Identifier kOctave{"octave"};
+const juce::Identifier kStep{"s"};
+const juce::Identifier kPitch{"n"};
+const juce::Identifier kVelocity{"v"};
+const juce::Identifier kLength{"l"};
+const juce::Identifier kSlide{"g"};
+} // namespace Attribute
+
 constexpr int kFormatVersion = 2;
 constexpr int32_t kMaxStoredStep = 1000;
 constexpr int32_t kMaxStoredTemplate = 1000;
@@ -23,10 +42,10 @@ constexpr float kFallbackLength = 1.0f;
 
 void writeContext(juce::ValueTree& tree, const PatternContext& context)
 {
-    tree.setProperty("key", context.key, nullptr);
-    tree.setProperty("scale", context.scale, nullptr);
-    tree.setProperty("bars", context.bars, nullptr);
-    tree.setProperty("octave", context.octave, nullptr);
+    tree.setProperty(Attribute::kKey, context.key, nullptr);
+    tree.setProperty(Attribute::kScale, context.scale, nullptr);
+    tree.setProperty(Attribute::kBars, context.bars, nullptr);
+    tree.setProperty(Attribute::kOctave, context.octave, nullptr);
 }
 
 void appendNotes(juce::ValueTree& tree, const BasslineGen::Pattern& notes)
@@ -34,18 +53,18 @@ void appendNotes(juce::ValueTree& tree, const BasslineGen::Pattern& notes)
     for (const auto& note : notes)
     {
         juce::ValueTree child(kNoteType);
-        child.setProperty("s", note.step, nullptr);
-        child.setProperty("n", note.pitch, nullptr);
-        child.setProperty("v", static_cast<double>(note.velocity), nullptr);
-        child.setProperty("l", static_cast<double>(note.length), nullptr);
-        child.setProperty("g", note.slide, nullptr);
+        child.setProperty(Attribute::kStep, note.step, nullptr);
+        child.setProperty(Attribute::kPitch, note.pitch, nullptr);
+        child.setProperty(Attribute::kVelocity, static_cast<double>(note.velocity), nullptr);
+        child.setProperty(Attribute::kLength, static_cast<double>(note.length), nullptr);
+        child.setProperty(Attribute::kSlide, note.slide, nullptr);
         tree.appendChild(child, nullptr);
     }
 }
 
 // A finite integer part clamped to low..high, or the fall-back for an absent or non-finite value.
-int32_t readClampedInteger(const juce::ValueTree& tree, const char* name, int32_t low, int32_t high,
-                           int32_t fallback)
+int32_t readClampedInteger(const juce::ValueTree& tree, const juce::Identifier& name, int32_t low,
+                           int32_t high, int32_t fallback)
 {
     const auto value = readNumber(tree, name);
     if (!value.has_value() || !std::isfinite(*value))
@@ -53,15 +72,14 @@ int32_t readClampedInteger(const juce::ValueTree& tree, const char* name, int32_
     return integerPartClamped(*value, low, high);
 }
 
+// The largest bar count a pattern comes in that is not above the stored one, at least the smallest.
 int32_t barCountFromStored(int32_t bars)
 {
-    if (bars <= 1)
-        return 1;
-    if (bars <= 3)
-        return 2;
-    if (bars <= 7)
-        return 4;
-    return 8;
+    int32_t fitting = BasslineGen::kBarCounts.front();
+    for (const int32_t count : BasslineGen::kBarCounts)
+        if (count <= bars)
+            fitting = count;
+    return fitting;
 }
 
 // A float narrowed from a double without the undefined conversion of values beyond the float range.
@@ -75,7 +93,7 @@ float narrowed(double value)
     return static_cast<float>(value);
 }
 
-float readFloat(const juce::ValueTree& tree, const char* name, float fallback)
+float readFloat(const juce::ValueTree& tree, const juce::Identifier& name, float fallback)
 {
     const auto value = readNumber(tree, name);
     return value.has_value() ? narrowed(*value) : fallback;
@@ -83,7 +101,7 @@ float readFloat(const juce::ValueTree& tree, const char* name, float fallback)
 
 int32_t readEngine(const juce::ValueTree& pattern)
 {
-    const auto value = readNumber(pattern, "engine");
+    const auto value = readNumber(pattern, Attribute::kEngine);
     if (!value.has_value())
         return BasslineGen::kTemplateEngine;
     if (!std::isfinite(*value) || std::abs(*value) >= kMaxEngineMagnitude)
@@ -93,7 +111,7 @@ int32_t readEngine(const juce::ValueTree& pattern)
 
 int32_t readLastTemplate(const juce::ValueTree& pattern)
 {
-    const auto value = readNumber(pattern, "lastTemplate");
+    const auto value = readNumber(pattern, Attribute::kLastTemplate);
     if (!value.has_value() || !std::isfinite(*value))
         return -1;
     return integerPartClamped(*value, -1, kMaxStoredTemplate);
@@ -107,12 +125,12 @@ juce::ValueTree write(const BasslineGen::Pattern& notes, const PatternContext& c
                       const BasslineGen::Pattern& source)
 {
     juce::ValueTree pattern(kPatternType);
-    pattern.setProperty("version", kFormatVersion, nullptr);
-    pattern.setProperty("engine", meta.engine, nullptr);
-    pattern.setProperty("patternSeed", static_cast<juce::int64>(meta.seed), nullptr);
+    pattern.setProperty(Attribute::kVersion, kFormatVersion, nullptr);
+    pattern.setProperty(Attribute::kEngine, meta.engine, nullptr);
+    pattern.setProperty(Attribute::kPatternSeed, static_cast<juce::int64>(meta.seed), nullptr);
     writeContext(pattern, context);
-    pattern.setProperty("barLocks", static_cast<int>(barLockMask), nullptr);
-    pattern.setProperty("lastTemplate", meta.lastTemplate, nullptr);
+    pattern.setProperty(Attribute::kBarLocks, static_cast<int>(barLockMask), nullptr);
+    pattern.setProperty(Attribute::kLastTemplate, meta.lastTemplate, nullptr);
     appendNotes(pattern, notes);
     if (!source.empty())
     {
@@ -127,10 +145,13 @@ juce::ValueTree write(const BasslineGen::Pattern& notes, const PatternContext& c
 PatternContext readContext(const juce::ValueTree& tree, const PatternContext& fallback)
 {
     PatternContext context;
-    context.key = readClampedInteger(tree, "key", 0, 11, fallback.key);
-    context.scale = readClampedInteger(tree, "scale", 0, 8, fallback.scale);
-    context.octave = readClampedInteger(tree, "octave", 1, 4, fallback.octave);
-    context.bars = barCountFromStored(readClampedInteger(tree, "bars", 1, 8, fallback.bars));
+    using namespace Parameters;
+    context.key = readClampedInteger(tree, Attribute::kKey, 0, kKey.lastIndex(), fallback.key);
+    context.scale = readClampedInteger(tree, Attribute::kScale, 0, kScale.lastIndex(), fallback.scale);
+    context.octave =
+        readClampedInteger(tree, Attribute::kOctave, kBaseOctave.min, kBaseOctave.max, fallback.octave);
+    context.bars = barCountFromStored(
+        readClampedInteger(tree, Attribute::kBars, 1, BasslineGen::kMaxBars, fallback.bars));
     return context;
 }
 
@@ -142,11 +163,11 @@ BasslineGen::Pattern readNotes(const juce::ValueTree& tree, int32_t bars)
         if (!child.hasType(kNoteType))
             continue;
         BasslineGen::BassNote note{};
-        note.step = readClampedInteger(child, "s", -1, kMaxStoredStep, -1);
-        note.pitch = readClampedInteger(child, "n", 0, 127, kFallbackPitch);
-        note.velocity = readFloat(child, "v", kFallbackVelocity);
-        note.length = readFloat(child, "l", kFallbackLength);
-        note.slide = readFlag(child, "g").value_or(false);
+        note.step = readClampedInteger(child, Attribute::kStep, -1, kMaxStoredStep, -1);
+        note.pitch = readClampedInteger(child, Attribute::kPitch, 0, 127, kFallbackPitch);
+        note.velocity = readFloat(child, Attribute::kVelocity, kFallbackVelocity);
+        note.length = readFloat(child, Attribute::kLength, kFallbackLength);
+        note.slide = readFlag(child, Attribute::kSlide).value_or(false);
         notes.push_back(note);
     }
     BasslineGen::finalisePattern(notes, bars);
@@ -162,9 +183,10 @@ Restored read(const juce::ValueTree& pattern, const PatternContext& fallbackCont
 {
     Restored restored;
     restored.context = readContext(pattern, fallbackContext);
-    restored.barLockMask = static_cast<uint32_t>(readClampedInteger(pattern, "barLocks", 0, 255, 0));
+    restored.barLockMask =
+        static_cast<uint32_t>(readClampedInteger(pattern, Attribute::kBarLocks, 0, 255, 0));
     restored.meta.engine = readEngine(pattern);
-    const auto storedSeed = readInteger64(pattern, "patternSeed");
+    const auto storedSeed = readInteger64(pattern, Attribute::kPatternSeed);
     restored.meta.seed = storedSeed.has_value() ? usableSeed(*storedSeed) : restoredSeed;
     restored.meta.lastTemplate = readLastTemplate(pattern);
     restored.notes = readNotes(pattern, restored.context.bars);
