@@ -10,8 +10,9 @@ function(tolvane_configure_juce_target target)
     JUCE_USE_CURL=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_VST3_CAN_REPLACE_VST2=0
-    # Without this, the VST3 wrapper would add about 2000 hidden MIDI-CC parameters.
-    JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0
+    # VST3 hands a plug-in controllers, pitch bend and channel pressure only as parameter changes; the
+    # wrapper's controller parameters (not automatable) turn them back into MIDI, so they pass through.
+    JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=1
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
   # JUCE's headers are held to JUCE's own standard, not ours.
   target_include_directories(${target} SYSTEM PUBLIC ${JUCE_MODULES_DIR})

@@ -10,7 +10,9 @@ packages=(
   libfreetype-dev libfontconfig1-dev libasound2-dev libcurl4-openssl-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
   libwebkit2gtk-4.0-dev libgtk-3-dev
-  xvfb xauth python3 python3-mido lilv-utils lv2-dev
+  xvfb xauth python3 python3-mido lilv-utils lv2-dev sordi patch
+  # Real hosts for the plug-in tests: Ardour 7 headless, and jalv on a JACK server with the dummy driver.
+  ardour jalv jackd2
   fontconfig fonts-dejavu-core
 )
 # A machine that already has Node.js with npm keeps it: Debian's npm would clash with other Node builds.

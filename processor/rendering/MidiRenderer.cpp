@@ -2,6 +2,7 @@
 
 #include "MidiVelocity.h"
 #include "NoteTiming.h"
+#include "PlaybackCursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@ constexpr double kDefaultSampleRate = 44100.0;
 constexpr double kMinimumUsableBpm = 1.0;
 constexpr double kLowestBpm = 20.0;
 constexpr double kHighestBpm = 999.0;
-constexpr double kStepsPerQuarter = 4.0;
 constexpr juce::uint8 kNoteOn = 0x90;
 constexpr juce::uint8 kNoteOff = 0x80;
 
@@ -23,10 +23,28 @@ void addNoteEvent(juce::MidiBuffer& midi, juce::uint8 status, int32_t pitch, int
     midi.addEvent(bytes, 3, sampleOffset);
 }
 
-// Sample offsets are truncated toward zero; beyond the int range only "later than this block" matters.
+// Note-off offsets are truncated toward zero; beyond the int range only "later than this block" matters.
 int64_t samplesFor(double steps, double samplesPerStep)
 {
     return static_cast<int64_t>(steps * samplesPerStep);
+}
+
+// Note-ons go to the nearest sample, which is also what decides the block a start belongs to.
+int64_t nearestSampleFor(double steps, double samplesPerStep)
+{
+    return static_cast<int64_t>(std::floor(steps * samplesPerStep + 0.5));
+}
+
+// The first pass through the loop at which a note starting at loop step `start` is at or after `from`,
+// found from the pass in which `from` lies (the start is within the loop, so it is that one or the next).
+double firstPassFrom(double start, double from, double loopSteps, double passOfFrom)
+{
+    double pass = passOfFrom;
+    while (start + pass * loopSteps < from)
+        ++pass;
+    while (start + (pass - 1.0) * loopSteps >= from)
+        --pass;
+    return pass;
 }
 } // namespace
 
@@ -46,6 +64,7 @@ void TolvaneAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& audio
     audio.clear();
     allNotesOffPending = false;
     flushAllNotesOff(midi);
+    playbackCursor.relocate();
 }
 
 void TolvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
@@ -65,6 +84,7 @@ void TolvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& audio, juce::
     if (!position.hasValue() || !position->getIsPlaying())
     {
         flushAllNotesOff(midi);
+        playbackCursor.relocate();
         return;
     }
 
@@ -79,12 +99,20 @@ void TolvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& audio, juce::
 
     const auto ppq = position->getPpqPosition();
     if (!ppq.hasValue() || !std::isfinite(*ppq))
+    {
+        playbackCursor.relocate();
         return;
+    }
+
+    // Advanced before the lock is tried: the notes of a block that finds the lock busy are skipped, not
+    // delayed to the next block.
+    const double samplesPerStep = sampleRate * 60.0 / playbackBpm * 0.25;
+    const BlockWindow window = playbackCursor.advance(*ppq, numSamples, samplesPerStep);
 
     const juce::SpinLock::ScopedTryLockType lock(patternLock);
     if (!lock.isLocked() || livePattern.empty())
         return;
-    startPatternNotes(midi, numSamples, *ppq);
+    startPatternNotes(midi, numSamples, samplesPerStep, window);
 }
 
 void TolvaneAudioProcessor::flushAllNotesOff(juce::MidiBuffer& midi)
@@ -114,27 +142,27 @@ void TolvaneAudioProcessor::sendDueNoteOffs(juce::MidiBuffer& midi, int numSampl
 }
 
 // Called with patternLock held.
-void TolvaneAudioProcessor::startPatternNotes(juce::MidiBuffer& midi, int numSamples, double ppqPosition)
+void TolvaneAudioProcessor::startPatternNotes(juce::MidiBuffer& midi, int numSamples, double samplesPerStep,
+                                              const BlockWindow& window)
 {
-    const double samplesPerStep = sampleRate * 60.0 / playbackBpm * 0.25;
-    const double blockSteps = numSamples / samplesPerStep;
     const double loopSteps = loopLengthSteps(liveContext.bars);
     const double swingOffset = swingOffsetSteps(swingRaw);
-    double position = std::fmod(ppqPosition * kStepsPerQuarter, loopSteps);
-    if (position < 0.0)
-        position += loopSteps;
+    const double passOfBegin = std::floor(window.begin / loopSteps);
 
     const int64_t lastSample = numSamples - 1;
     for (size_t index = 0; index < livePattern.size(); ++index)
     {
         const auto& note = livePattern[index];
         const NoteSpan span = noteTiming(livePattern, index, loopSteps, swingOffset);
-        double rel = span.start - position;
-        if (rel < 0.0)
-            rel += loopSteps;
-        for (; rel < blockSteps; rel += loopSteps)
+        // Each start is computed as start + pass × loop in every block, so neighbouring blocks compare
+        // the very same value against the boundary they share.
+        for (double pass = firstPassFrom(span.start, window.begin, loopSteps, passOfBegin);; ++pass)
         {
-            const int64_t on = std::clamp(samplesFor(rel, samplesPerStep), int64_t{0}, lastSample);
+            const double start = span.start + pass * loopSteps;
+            if (!(start < window.end))
+                break;
+            const double rel = start - window.hostStart;
+            const int64_t on = std::clamp(nearestSampleFor(rel, samplesPerStep), int64_t{0}, lastSample);
             addNoteEvent(midi, kNoteOn, note.pitch, midiVelocity(note.velocity), static_cast<int>(on));
             const int64_t off = std::max(samplesFor(rel + span.duration, samplesPerStep), on + 1);
             if (off < numSamples)

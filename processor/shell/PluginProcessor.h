@@ -3,6 +3,7 @@
 #include "BasslineGen.h"
 #include "Parameters.h"
 #include "PatternContext.h"
+#include "PlaybackCursor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -110,6 +111,7 @@ class TolvaneAudioProcessor : public juce::AudioProcessor, private juce::Timer
     std::array<ActiveNote, kMaxActiveNotes> activeNotes{};
     int32_t activeNoteCount = 0;
     std::atomic<bool> allNotesOffPending{false};
+    PlaybackCursor playbackCursor;
     std::atomic<uint32_t> currentSeed{0};
     // JUCE's state tree is not thread-safe: every access to the tree's own properties ("seed", "lock_" + ID,
     // "editorScale") takes this lock, as do state save and restore, which may run on another host thread.
@@ -120,7 +122,8 @@ class TolvaneAudioProcessor : public juce::AudioProcessor, private juce::Timer
 
     void flushAllNotesOff(juce::MidiBuffer& midi);
     void sendDueNoteOffs(juce::MidiBuffer& midi, int numSamples);
-    void startPatternNotes(juce::MidiBuffer& midi, int numSamples, double ppqPosition);
+    void startPatternNotes(juce::MidiBuffer& midi, int numSamples, double samplesPerStep,
+                           const BlockWindow& window);
 
     // Looked up once: a lookup by ID builds a juce::String, which the audio thread must not allocate.
     const std::atomic<float>* swingRaw = apvts.getRawParameterValue(Parameters::kSwing.id);

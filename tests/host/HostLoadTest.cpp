@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -21,13 +23,14 @@ const ExpectedParameter kExpectedParameters[] = {
     {"Syncopation", 0.3f},   {"Randomness", 0.4f},
 };
 
-// By name: an LV2 host lists the parameters in its own order. The host may add a bypass parameter of its
-// own; Tolvane's parameters are the others.
+// The parameters a host offers for automation, by name: an LV2 host lists them in its own order. The host
+// may add a bypass parameter of its own, and the VST3 wrapper adds controller parameters that carry MIDI
+// controllers in; Tolvane's parameters are the others.
 std::map<juce::String, juce::AudioProcessorParameter*> ownParameters(juce::AudioPluginInstance& plugin)
 {
     std::map<juce::String, juce::AudioProcessorParameter*> own;
     for (auto* parameter : plugin.getParameters())
-        if (parameter != plugin.getBypassParameter())
+        if (parameter != plugin.getBypassParameter() && parameter->isAutomatable())
             own[parameter->getName(100)] = parameter;
     return own;
 }
@@ -82,6 +85,16 @@ TEST_P(HostLoad, ExposesTheFourteenParametersWithTheirDefaults)
         ASSERT_NE(found, parameters.end()) << expected.name;
         EXPECT_NEAR(found->second->getValue(), expected.defaultNormalised, 1.0e-4) << expected.name;
     }
+    // What else a host lists is the VST3 wrapper's controller parameters, which it cannot automate.
+    for (auto* parameter : plugin->getParameters())
+    {
+        if (parameter != plugin->getBypassParameter() && !parameter->isAutomatable())
+        {
+            EXPECT_TRUE(GetParam() == HostedPlugin::Format::vst3 &&
+                        parameter->getName(100).startsWith("MIDI CC"))
+                << parameter->getName(100);
+        }
+    }
 }
 
 TEST_P(HostLoad, ProcessBlockIsSilentAndPassesMidiThrough)
@@ -91,20 +104,34 @@ TEST_P(HostLoad, ProcessBlockIsSilentAndPassesMidiThrough)
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < 512; ++i)
             audio.setSample(channel, i, 0.5f);
+    // VST3 carries all but the note through the plug-in's controller parameters, which a host sets at
+    // the start of the block.
+    const std::pair<juce::MidiMessage, int> incoming[] = {
+        {juce::MidiMessage::noteOn(3, 60, static_cast<juce::uint8>(100)), 17},
+        {juce::MidiMessage::controllerEvent(2, 1, 90), 0},
+        {juce::MidiMessage::controllerEvent(2, 64, 127), 0},
+        {juce::MidiMessage::pitchWheel(4, 12000), 0},
+        {juce::MidiMessage::channelPressureChange(5, 77), 0},
+    };
     juce::MidiBuffer midi;
-    midi.addEvent(juce::MidiMessage::noteOn(3, 60, static_cast<juce::uint8>(100)), 17);
+    for (const auto& [message, offset] : incoming)
+        midi.addEvent(message, offset);
 
     plugin->processBlock(audio, midi);
 
     EXPECT_EQ(audio.getMagnitude(0, 512), 0.0f);
-    bool incomingFound = false;
+    std::vector<juce::String> passedOut;
     for (const auto metadata : midi)
+        passedOut.push_back(juce::String::toHexString(metadata.data, metadata.numBytes) + " at " +
+                            juce::String(metadata.samplePosition));
+    for (const auto& [message, offset] : incoming)
     {
-        const auto message = metadata.getMessage();
-        incomingFound |= message.isNoteOn() && message.getChannel() == 3 && message.getNoteNumber() == 60 &&
-                         metadata.samplePosition == 17;
+        const auto expected = juce::String::toHexString(message.getRawData(), message.getRawDataSize()) +
+                              " at " + juce::String(offset);
+        EXPECT_EQ(std::count(passedOut.begin(), passedOut.end(), expected), 1)
+            << expected << " in:\n"
+            << juce::StringArray(passedOut.data(), static_cast<int>(passedOut.size())).joinIntoString("\n");
     }
-    EXPECT_TRUE(incomingFound);
     plugin->releaseResources();
 }
 

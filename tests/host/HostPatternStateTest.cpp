@@ -7,14 +7,13 @@ namespace
 {
 constexpr double kSampleRate = 48000.0;
 constexpr int kBlockSize = 512;
-constexpr double kBpm = 120.0;
 
 // Note events as "on|off pitch at sample", over the given number of blocks.
-juce::StringArray playNotes(juce::AudioPluginInstance& plugin, int blocks)
+juce::StringArray playNotes(juce::AudioPluginInstance& plugin, int blocks, double bpm = 120.0)
 {
-    // A transport that plays from the start at 120 bpm in 4/4.
+    // A transport that plays from the start in 4/4.
     FakePlayHead playHead;
-    playHead.bpm = kBpm;
+    playHead.bpm = bpm;
     juce::int64 samplePosition = 0;
     plugin.setPlayHead(&playHead);
     plugin.prepareToPlay(kSampleRate, kBlockSize);
@@ -40,7 +39,7 @@ juce::StringArray playNotes(juce::AudioPluginInstance& plugin, int blocks)
     return events;
 }
 
-constexpr const char* kPatternXml =
+constexpr const char* kThreeNotesXml =
     "<PATTERN version=\"2\" engine=\"2\" patternSeed=\"0\" key=\"0\" scale=\"1\" bars=\"2\" octave=\"2\" "
     "barLocks=\"0\" lastTemplate=\"-1\">"
     "<N s=\"0\" n=\"36\" v=\"0.8\" l=\"2.0\" g=\"0\"/><N s=\"6\" n=\"43\" v=\"0.5\" l=\"1.0\" g=\"0\"/>"
@@ -48,7 +47,7 @@ constexpr const char* kPatternXml =
 
 // The plug-in's own blob (JUCE's binary XML) with a PATTERN child, as a local processor would save it.
 // Bytes the format wrapper put after the blob are kept.
-bool addPattern(juce::MemoryBlock& pluginState)
+bool addPattern(juce::MemoryBlock& pluginState, const juce::String& patternXml)
 {
     const int size = static_cast<int>(pluginState.getSize());
     auto xml = juce::AudioProcessor::getXmlFromBinary(pluginState.getData(), size);
@@ -59,7 +58,7 @@ bool addPattern(juce::MemoryBlock& pluginState)
     const juce::MemoryBlock trailing(bytes + blobSize, static_cast<size_t>(juce::jmax(0, size - blobSize)));
 
     xml->deleteAllChildElementsWithTagName("PATTERN");
-    xml->addChildElement(juce::parseXML(kPatternXml).release());
+    xml->addChildElement(juce::parseXML(patternXml).release());
     juce::AudioProcessor::copyXmlToBinary(*xml, pluginState);
     pluginState.append(trailing.getData(), trailing.getSize());
     return true;
@@ -67,16 +66,16 @@ bool addPattern(juce::MemoryBlock& pluginState)
 
 // Both JUCE hosts carry the plug-in's blob in JUCE's own base64 text: VST3 inside an XML element of
 // its binary XML, LV2 as a quoted literal of its Turtle text. Swaps that text for the edited blob.
-bool replaceEncodedBlob(juce::String& encoded)
+bool replaceEncodedBlob(juce::String& encoded, const juce::String& patternXml)
 {
     juce::MemoryBlock pluginState;
-    if (!pluginState.fromBase64Encoding(encoded.trim()) || !addPattern(pluginState))
+    if (!pluginState.fromBase64Encoding(encoded.trim()) || !addPattern(pluginState, patternXml))
         return false;
     encoded = pluginState.toBase64Encoding();
     return true;
 }
 
-juce::MemoryBlock hostStateWithPattern(const juce::MemoryBlock& hostState)
+juce::MemoryBlock hostStateWithPattern(const juce::MemoryBlock& hostState, const juce::String& patternXml)
 {
     if (auto wrapper = juce::AudioProcessor::getXmlFromBinary(hostState.getData(),
                                                               static_cast<int>(hostState.getSize())))
@@ -84,7 +83,7 @@ juce::MemoryBlock hostStateWithPattern(const juce::MemoryBlock& hostState)
         for (auto* child : wrapper->getChildIterator())
         {
             juce::String encoded = child->getAllSubText();
-            if (replaceEncodedBlob(encoded))
+            if (replaceEncodedBlob(encoded, patternXml))
             {
                 child->deleteAllTextElements();
                 child->addTextElement(encoded);
@@ -103,7 +102,7 @@ juce::MemoryBlock hostStateWithPattern(const juce::MemoryBlock& hostState)
         if (end < 0)
             break;
         juce::String encoded = turtle.substring(quote + 1, end);
-        if (replaceEncodedBlob(encoded))
+        if (replaceEncodedBlob(encoded, patternXml))
         {
             turtle = turtle.replaceSection(quote + 1, end - quote - 1, encoded);
             return juce::MemoryBlock(turtle.toRawUTF8(), turtle.getNumBytesAsUTF8());
@@ -124,6 +123,17 @@ class HostPatternState : public ::testing::TestWithParam<HostedPlugin::Format>
         return plugin;
     }
 };
+
+// One bar of sixteen notes, one on every step, each its own pitch from 36 up.
+juce::String sixteenNoteBarXml()
+{
+    juce::String xml =
+        "<PATTERN version=\"2\" engine=\"2\" patternSeed=\"0\" key=\"0\" scale=\"1\" bars=\"1\" "
+        "octave=\"2\" barLocks=\"0\" lastTemplate=\"-1\">";
+    for (int step = 0; step < 16; ++step)
+        xml << "<N s=\"" << step << "\" n=\"" << 36 + step << "\" v=\"1.0\" l=\"1.0\" g=\"0\"/>";
+    return xml + "</PATTERN>";
+}
 } // namespace
 
 TEST_P(HostPatternState, SavedPatternPlaysTheSameInAFreshInstance)
@@ -132,7 +142,7 @@ TEST_P(HostPatternState, SavedPatternPlaysTheSameInAFreshInstance)
     ASSERT_NE(first, nullptr);
     juce::MemoryBlock hostState;
     first->getStateInformation(hostState);
-    const auto withPattern = hostStateWithPattern(hostState);
+    const auto withPattern = hostStateWithPattern(hostState, kThreeNotesXml);
     ASSERT_GT(withPattern.getSize(), 8u);
     first->setStateInformation(withPattern.getData(), static_cast<int>(withPattern.getSize()));
 
@@ -152,11 +162,34 @@ TEST_P(HostPatternState, SavedPatternPlaysTheSameInAFreshInstance)
     EXPECT_EQ(playNotes(*second, 400).joinIntoString("\n"), played.joinIntoString("\n"));
     ASSERT_GE(played.size(), 6);
     EXPECT_EQ(played[0], "on 36 at 0");
-    // Step 6 lands one sample early or on time, depending on how the position rounds.
-    EXPECT_TRUE(played.contains("on 43 at 36000") || played.contains("on 43 at 35999"))
-        << played.joinIntoString("\n");
+    EXPECT_TRUE(played.contains("on 43 at 36000")) << played.joinIntoString("\n");
     EXPECT_TRUE(played.contains("on 39 at 120000")) << played.joinIntoString("\n");
     EXPECT_TRUE(played.contains("on 36 at 192000")) << played.joinIntoString("\n");
+}
+
+TEST_P(HostPatternState, EveryNoteOfABarPlaysOnceOnItsSample)
+{
+    auto plugin = load();
+    ASSERT_NE(plugin, nullptr);
+    juce::MemoryBlock hostState;
+    plugin->getStateInformation(hostState);
+    const auto withBar = hostStateWithPattern(hostState, sixteenNoteBarXml());
+    ASSERT_GT(withBar.getSize(), 8u);
+    plugin->setStateInformation(withBar.getData(), static_cast<int>(withBar.getSize()));
+    for (auto* parameter : plugin->getParameters())
+        if (parameter->getName(100) == "Swing")
+            parameter->setValueNotifyingHost(0.0f);
+
+    // At 125 bpm a step is 5760 samples, 11.25 blocks of 512: every fourth step starts exactly on a block
+    // boundary. 562 blocks hold the starts of steps 0 to 49.
+    juce::StringArray expected;
+    for (int step = 0; step < 50; ++step)
+        expected.add("on " + juce::String(36 + step % 16) + " at " + juce::String(step * 5760));
+    juce::StringArray noteOns;
+    for (const auto& event : playNotes(*plugin, 562, 125.0))
+        if (event.startsWith("on "))
+            noteOns.add(event);
+    EXPECT_EQ(noteOns.joinIntoString("\n"), expected.joinIntoString("\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, HostPatternState,

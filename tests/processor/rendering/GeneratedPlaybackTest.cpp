@@ -80,8 +80,7 @@ TEST_F(RendererTest, GeneratedPatternPlaysByTheTimingRule)
                   std::clamp(static_cast<int>(std::lroundf(notes[i].velocity * 127.0f)), 1, 127));
         ++matched;
     }
-    // Truncation may start the next pass's first note one sample early.
     const auto firstPass = std::count_if(played.begin(), played.end(),
-                                         [&](const PlayedNote& note) { return note.on < loopSamples - 1; });
+                                         [&](const PlayedNote& note) { return note.on < loopSamples; });
     EXPECT_EQ(static_cast<size_t>(firstPass), matched);
 }

@@ -1,3 +1,4 @@
+#include "DueNoteOns.h"
 #include "NoteLedger.h"
 
 #include <random>
@@ -8,6 +9,12 @@ constexpr int kBlocks = 100000;
 constexpr int kMaxBlock = 8192;
 // The longest possible note: a slide across a whole 8-bar loop at 20 BPM and 192 kHz, plus a block.
 constexpr int64_t kLongestPossibleNote = (128 + 1) * 144000 + kMaxBlock;
+
+// A tempo the renderer plays as the host reports it, rather than clamping or ignoring it.
+bool playableAsIs(double bpm)
+{
+    return bpm >= 20.0 && bpm <= 999.0;
+}
 
 class HostSimulation : public RendererTest
 {
@@ -27,11 +34,33 @@ class HostSimulation : public RendererTest
         processor->generateNewPattern();
     }
 
+    // The note-ons that the block just rendered owes the host. Blocks at tempos the renderer clamps or
+    // ignores, and the block after them, owe nothing: the host's position then runs at another pace.
+    void expectNoteOns(DueNoteOns& due, double ppq, int numSamples, int64_t firstSample, double sampleRate,
+                       double bpm, bool continues)
+    {
+        const double swing = swingOffsetSteps(processor->apvts.getRawParameterValue("swing"));
+        const double loopSteps = loopLengthSteps(processor->liveContext.bars);
+        const bool samePattern =
+            samePatternAs(processor->livePattern) && loopSteps == lastLoopSteps && swing == lastSwing;
+        lastPattern = processor->livePattern;
+        lastLoopSteps = loopSteps;
+        lastSwing = swing;
+        due.expect({processor->livePattern, loopSteps, swing, ppq * 4.0, numSamples, sampleRate * 15.0 / bpm,
+                    firstSample},
+                   continues && samePattern);
+    }
+
+    bool samePatternAs(const BasslineGen::Pattern& notes) const { return samePattern(notes, lastPattern); }
+
     std::mt19937 random{20240611};
+    BasslineGen::Pattern lastPattern;
+    double lastLoopSteps = 0.0;
+    double lastSwing = 0.0;
 };
 } // namespace
 
-TEST_F(HostSimulation, EveryNoteOnGetsExactlyOneNoteOffAndNothingSticks)
+TEST_F(HostSimulation, EveryNoteOnComesOnceAndGetsExactlyOneNoteOffAndNothingSticks)
 {
     regenerate();
     double sampleRate = 48000.0;
@@ -40,6 +69,9 @@ TEST_F(HostSimulation, EveryNoteOnGetsExactlyOneNoteOffAndNothingSticks)
     bool bypassed = false;
     int64_t now = 0;
     NoteLedger ledger;
+    DueNoteOns due;
+    bool previousChecked = false;
+    double previousBpm = bpm;
     juce::AudioBuffer<float> audio(2, kMaxBlock);
     juce::MidiBuffer midi;
 
@@ -52,8 +84,14 @@ TEST_F(HostSimulation, EveryNoteOnGetsExactlyOneNoteOffAndNothingSticks)
         }
         if (chance(0.02))
             bpm = chance(0.1) ? pickReal(0.0, 2000.0) : pickReal(60.0, 180.0);
+        bool jumped = false;
         if (chance(0.01))
-            ppq = pickReal(-8.0, 40.0);
+        {
+            // A jump, not a nudge that the renderer would follow as a jittering host.
+            const double target = pickReal(-8.0, 40.0);
+            ppq = std::abs(target - ppq) < 0.25 ? target + 1.0 : target;
+            jumped = true;
+        }
         // Mostly playing, with stops and bypassed stretches now and then.
         if (chance(playHead.playing ? 0.005 : 0.05))
             playHead.playing = !playHead.playing;
@@ -73,7 +111,23 @@ TEST_F(HostSimulation, EveryNoteOnGetsExactlyOneNoteOffAndNothingSticks)
             processor->processBlockBypassed(audio, midi);
         else
             processor->processBlock(audio, midi);
-        ledger.take(noteEventsOf(midi), now);
+        const auto events = noteEventsOf(midi);
+        ledger.take(events, now);
+
+        const bool checked = !bypassed && playHead.playing && playableAsIs(bpm) && playableAsIs(previousBpm);
+        if (checked)
+        {
+            expectNoteOns(due, ppq, numSamples, now, sampleRate, bpm, previousChecked && !jumped);
+            for (const auto& event : events)
+                if (event.on)
+                    due.heard(event.note, now + event.offset);
+        }
+        else
+        {
+            due.passed(sampleRate * 15.0 / processor->playbackBpm);
+        }
+        previousChecked = checked;
+        previousBpm = bpm;
 
         ASSERT_LE(processor->activeNoteCount, TolvaneAudioProcessor::kMaxActiveNotes);
         if (bypassed || !playHead.playing)
@@ -92,6 +146,8 @@ TEST_F(HostSimulation, EveryNoteOnGetsExactlyOneNoteOffAndNothingSticks)
     ledger.take(noteEventsOf(midi), now);
 
     EXPECT_GT(ledger.noteOns, 10000);
+    EXPECT_GT(due.dueCount(), 10000u);
+    EXPECT_EQ(due.faults(), "");
     EXPECT_EQ(ledger.unmatchedOffs, 0);
     EXPECT_EQ(ledger.noteOffs, ledger.noteOns);
     EXPECT_EQ(ledger.stillSounding(), 0);

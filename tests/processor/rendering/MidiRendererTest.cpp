@@ -1,5 +1,8 @@
 #include "RendererFixture.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
 constexpr int kSamplesPerStep = 6000; // 48 kHz at 120 BPM
@@ -253,4 +256,32 @@ TEST_F(RendererTest, SampleRateFallsBackForUnusableValues)
         processor->prepareToPlay(bad, 64);
         EXPECT_EQ(processor->sampleRate, 44100.0) << bad;
     }
+}
+
+TEST_F(RendererTest, PositionThatWobblesStillPlaysEachStartOnceButAJumpBackReplays)
+{
+    livePatternIs({makeNote(0, 36), makeNote(1, 38)}, 1);
+    const auto ppqAt = [](double sample) { return sample / (4.0 * kSamplesPerStep); };
+    const auto noteOnsOf = [](const std::vector<NoteEvent>& events)
+    {
+        std::vector<NoteEvent> ons;
+        std::copy_if(events.begin(), events.end(), std::back_inserter(ons),
+                     [](const NoteEvent& event) { return event.on; });
+        return ons;
+    };
+    EXPECT_EQ(noteOnsOf(render(512)), (std::vector<NoteEvent>{{0, true, 36, 127}}));
+
+    // Reported a few samples early, then late: still the same run of blocks, so nothing again.
+    playHead.ppq = ppqAt(512 - 3);
+    EXPECT_TRUE(noteOnsOf(render(512)).empty());
+    playHead.ppq = ppqAt(1024 + 3);
+    EXPECT_TRUE(noteOnsOf(render(4973)).empty());
+
+    // Late by one sample at the next start: it comes at the first sample rather than not at all.
+    playHead.ppq = ppqAt(kSamplesPerStep + 1);
+    EXPECT_EQ(noteOnsOf(render(512)), (std::vector<NoteEvent>{{0, true, 38, 127}}));
+
+    // A host loop back to the start is a jump.
+    playHead.ppq = 0.0;
+    EXPECT_EQ(noteOnsOf(render(512)), (std::vector<NoteEvent>{{0, true, 36, 127}}));
 }

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+namespace tolvane::lv2
+{
+// The fields of one time:Position message as the host sent them; any may be missing.
+struct PositionMessage
+{
+    std::optional<int64_t> frame;
+    std::optional<double> speed;
+    std::optional<int64_t> bar;
+    std::optional<double> barBeat;
+    std::optional<double> beat;
+    std::optional<int> beatUnit;
+    std::optional<double> beatsPerBar;
+    std::optional<double> beatsPerMinute;
+};
+
+// The host's transport as the play head reports it for one cycle.
+struct TransportPosition
+{
+    bool playing = false;
+    std::optional<double> ppq;
+    std::optional<double> bpm;
+    std::optional<int64_t> frame;
+    std::optional<int64_t> bar;
+    std::optional<int> beatUnit;
+    std::optional<double> beatsPerBar;
+};
+
+// LV2 hosts send time:Position only now and then (jalv: when the transport changes; Ardour: every cycle, but
+// without time:beat), so the position is kept between messages and runs on by each cycle's length while the
+// transport moves. A message replaces it at once: stop, locate and tempo changes win. No allocation, no
+// locks.
+class TransportClock
+{
+  public:
+    explicit TransportClock(double sampleRateIn)
+        : sampleRate(std::isfinite(sampleRateIn) && sampleRateIn > 0.0 ? sampleRateIn : 44100.0)
+    {
+    }
+
+    bool hasPosition() const { return received; }
+    const TransportPosition& position() const { return current; }
+
+    void receive(const PositionMessage& message)
+    {
+        received = true;
+        keepIfGiven(current.beatUnit, positiveOnly(message.beatUnit));
+        keepIfGiven(current.beatsPerBar, positiveOnly(message.beatsPerBar));
+        keepIfGiven(current.bpm, positiveOnly(message.beatsPerMinute));
+        keepIfGiven(current.frame, message.frame);
+        if (message.speed && std::isfinite(*message.speed))
+            speed = *message.speed;
+        current.playing = speed != 0.0;
+
+        if (const auto ppq = quarterNotesOf(message))
+            current.ppq = ppq;
+        current.bar = barOf(current.ppq);
+    }
+
+    // After a cycle of `frames` samples has been rendered at the current position.
+    void advance(uint32_t frames)
+    {
+        if (speed == 0.0)
+            return;
+        const auto moved = static_cast<double>(frames) * speed;
+        if (current.frame)
+            *current.frame += static_cast<int64_t>(std::llround(moved));
+        if (current.ppq)
+            *current.ppq += moved / sampleRate * tempo() / 60.0;
+        current.bar = barOf(current.ppq);
+    }
+
+  private:
+    // Until the host names a tempo, frames count at the renderer's own default.
+    static constexpr double defaultBpm = 120.0;
+
+    template <typename T> static std::optional<T> positiveOnly(std::optional<T> value)
+    {
+        if (value && std::isfinite(static_cast<double>(*value)) && *value > 0)
+            return value;
+        return std::nullopt;
+    }
+
+    template <typename T> static void keepIfGiven(std::optional<T>& kept, std::optional<T> given)
+    {
+        if (given)
+            kept = given;
+    }
+
+    double tempo() const { return current.bpm.value_or(defaultBpm); }
+    double quartersPerBeat() const { return 4.0 / current.beatUnit.value_or(4); }
+
+    // time:beat counts beats of the meter's unit from the start; bar and barBeat hold under any tempo map;
+    // a bare frame holds only at a constant tempo.
+    std::optional<double> quarterNotesOf(const PositionMessage& message) const
+    {
+        if (message.beat && std::isfinite(*message.beat))
+            return *message.beat * quartersPerBeat();
+        if (message.bar && message.barBeat && std::isfinite(*message.barBeat) && current.beatsPerBar)
+            return (static_cast<double>(*message.bar) * *current.beatsPerBar + *message.barBeat) *
+                   quartersPerBeat();
+        if (message.frame)
+            return static_cast<double>(*message.frame) / sampleRate * tempo() / 60.0;
+        return std::nullopt;
+    }
+
+    std::optional<int64_t> barOf(std::optional<double> ppq) const
+    {
+        if (!ppq || !current.beatsPerBar)
+            return std::nullopt;
+        return static_cast<int64_t>(std::floor(*ppq / (*current.beatsPerBar * quartersPerBeat()) + 1.0e-9));
+    }
+
+    double sampleRate;
+    double speed = 0.0;
+    bool received = false;
+    TransportPosition current;
+};
+} // namespace tolvane::lv2

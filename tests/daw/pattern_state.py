@@ -1,0 +1,79 @@
+"""A one-bar pattern of sixteen notes, one per step, each with its own pitch, as a Tolvane state blob in the
+forms that real hosts store it in."""
+import base64
+import os
+import struct
+
+STEPS = 16
+FIRST_PITCH = 36
+# The state's parameters (id, name, raw value, lowest, highest); the pattern's context agrees with them, or
+# the plug-in would re-fit the pattern.
+PARAMETERS = [("key", "Key", 0, 0, 11), ("scale", "Scale", 1, 0, 8), ("genre", "Genre", 0, 0, 7),
+              ("bars", "Bars", 0, 0, 3), ("baseOctave", "Base Octave", 2, 1, 4), ("density", "Density", 0.5, 0, 1),
+              ("swing", "Swing", 0, 0, 1), ("velocityRange", "Velocity Range", 0.4, 0, 1),
+              ("noteLength", "Note Length", 0.5, 0, 1), ("octaveSpread", "Octave Spread", 0.3, 0, 1),
+              ("restProb", "Rest Probability", 0.15, 0, 1), ("slideProb", "Slide Probability", 0.1, 0, 1),
+              ("syncopation", "Syncopation", 0.3, 0, 1), ("randomness", "Randomness", 0.4, 0, 1)]
+
+
+def normalised(raw, low, high):
+    return (raw - low) / (high - low)
+
+
+def vst3_parameter_id(parameter_id):
+    """The VST3 parameter ID JUCE derives from a parameter's ID: its 32-bit string hash without the sign bit."""
+    value = 0
+    for character in parameter_id:
+        value = (value * 31 + ord(character)) & 0xFFFFFFFF
+    return value & 0x7FFFFFFF
+
+
+def pitch_of(step):
+    return FIRST_PITCH + step
+
+
+def blob():
+    parameters = "".join('<PARAM id="%s" value="%g"/>' % (p[0], p[2]) for p in PARAMETERS)
+    notes = "".join('<N s="%d" n="%d" v="0.8" l="0.5" g="0"/>' % (s, pitch_of(s)) for s in range(STEPS))
+    pattern = ('<PATTERN version="2" engine="2" patternSeed="0" key="0" scale="1" bars="1" octave="2" '
+               'barLocks="0" lastTemplate="-1">' + notes + '</PATTERN>')
+    xml = ('<?xml version="1.0" encoding="UTF-8"?> <Pelmarch>' + parameters + pattern + '</Pelmarch>').encode()
+    # JUCE's binary XML: magic, size, text, terminator.
+    return b"VC2!" + struct.pack("<I", len(xml)) + xml + b"\x00"
+
+
+JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+
+
+def juce_base64(data):
+    """JUCE's MemoryBlock::toBase64Encoding: the size, a dot, then six bits at a time, least significant first."""
+    bits = len(data) * 8
+    digits = []
+    for start in range(0, bits, 6):
+        value = 0
+        for k in range(6):
+            bit = start + k
+            if bit < bits and (data[bit // 8] >> (bit % 8)) & 1:
+                value |= 1 << k
+        digits.append(JUCE_BASE64[value])
+    return "%d.%s" % (len(data), "".join(digits))
+
+
+def vst3_preset(component_state, class_id):
+    """A VST3 preset stream holding only the component state, as Ardour keeps it (base64) in a session."""
+    header = 4 + 4 + 32 + 8
+    stream = b"VST3" + struct.pack("<i", 1) + class_id + struct.pack("<q", header + len(component_state))
+    stream += component_state + b"List" + struct.pack("<i", 1) + b"Comp" + struct.pack("<qq", header, len(component_state))
+    return base64.b64encode(stream).decode()
+
+
+def lv2_state_dir(directory, plugin_uri):
+    """A state directory that an LV2 host loads (jalv -l)."""
+    os.makedirs(directory, exist_ok=True)
+    prefixes = ('@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n'
+                '@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n@prefix state: <http://lv2plug.in/ns/ext/state#> .\n')
+    with open(os.path.join(directory, "manifest.ttl"), "w") as f:
+        f.write(prefixes + '<state.ttl> a pset:Preset ;\n\tlv2:appliesTo <%s> ;\n\trdfs:seeAlso <state.ttl> .\n' % plugin_uri)
+    with open(os.path.join(directory, "state.ttl"), "w") as f:
+        f.write(prefixes + '<> a pset:Preset ;\n\tlv2:appliesTo <%s> ;\n\tstate:state [\n\t\t<%s:StateString> "%s"\n\t] .\n'
+                % (plugin_uri, plugin_uri, juce_base64(blob())))
