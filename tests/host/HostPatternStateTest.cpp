@@ -1,5 +1,5 @@
 #include "FakePlayHead.h"
-#include "HostedPlugin.h"
+#include "HostFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -112,16 +112,8 @@ juce::MemoryBlock hostStateWithPattern(const juce::MemoryBlock& hostState, const
     return {};
 }
 
-class HostPatternState : public ::testing::TestWithParam<HostedPlugin::Format>
+class HostPatternState : public HostFormatTest
 {
-  protected:
-    std::unique_ptr<juce::AudioPluginInstance> load()
-    {
-        juce::String error;
-        auto plugin = HostedPlugin::load(GetParam(), error);
-        EXPECT_NE(plugin, nullptr) << error;
-        return plugin;
-    }
 };
 
 // One bar of sixteen notes, one on every step, each its own pitch from 36 up.
