@@ -15,9 +15,11 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
   -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers"
 cmake --build "$build" -j"$(nproc)" --target state_fuzz
 
-# The seed corpus: the readable XML seeds wrapped into blobs ("VC2!", little-endian count, text, zero).
+# The seed corpus: the readable XML seeds as they are (the target wraps text into a blob) and wrapped
+# into blobs ("VC2!", little-endian count, text, zero).
 corpus="$build/corpus"
 mkdir -p "$corpus"
+cp tests/fuzz/seeds/*.xml "$corpus/"
 for seed in tests/fuzz/seeds/*.xml; do
   python3 -c 'import struct, sys
 text = open(sys.argv[1], "rb").read().rstrip(b"\n")

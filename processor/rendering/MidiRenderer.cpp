@@ -3,13 +3,13 @@
 #include "MidiVelocity.h"
 #include "NoteTiming.h"
 #include "PlaybackCursor.h"
+#include "SampleRate.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double kDefaultSampleRate = 44100.0;
 constexpr double kMinimumUsableBpm = 1.0;
 constexpr double kLowestBpm = 20.0;
 constexpr double kHighestBpm = 999.0;
@@ -50,7 +50,7 @@ double firstPassFrom(double start, double from, double loopSteps, double passOfF
 
 void TolvaneAudioProcessor::prepareToPlay(double newSampleRate, int)
 {
-    sampleRate = (newSampleRate > 0.0 && std::isfinite(newSampleRate)) ? newSampleRate : kDefaultSampleRate;
+    sampleRate = usableSampleRate(newSampleRate);
 }
 
 void TolvaneAudioProcessor::releaseResources()

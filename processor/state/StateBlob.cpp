@@ -1,20 +1,16 @@
 #include "StateBlob.h"
 
-#include <algorithm>
+#include "MarkupNesting.h"
+
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace
 {
 constexpr uint32_t kBlobMagic = 0x21324356; // "VC2!"
 constexpr int kHeaderBytes = 8;
-
-// JUCE's XML parser recurses once per nesting level, so a host blob nested thousands deep would overflow
-// the stack. No state of ours has more than about 280 elements; a cap on the '<' characters bounds the
-// depth whatever the text looks like.
-constexpr size_t kMaxMarkupOpenings = 1024;
 
 uint32_t readLittleEndian32(const uint8_t* bytes)
 {
@@ -68,19 +64,9 @@ bool isWellFormedUtf8(const char* text)
     return true;
 }
 
-// JUCE's parser makes no progress at a processing instruction inside an element, and ours appear only
-// before the root element. Everything from the first '<' that opens neither an instruction nor a
-// comment or declaration is searched, which covers the root element and all it holds.
-bool hasInstructionInsideElements(const char* text)
-{
-    const char* p = std::strchr(text, '<');
-    while (p != nullptr && (p[1] == '?' || p[1] == '!'))
-        p = std::strchr(p + 1, '<');
-    return p != nullptr && std::strstr(p, "<?") != nullptr;
-}
-
-// Character references as JUCE writes them: the five named ones and decimal or hexadecimal numbers.
-// JUCE's parser steps past the end of the text on some malformed references.
+// Character references as JUCE writes them: the five named ones and decimal or hexadecimal numbers of
+// Unicode scalar values. JUCE's parser steps past the end of the text on some malformed references, and
+// a value beyond U+10FFFF or a surrogate would be put into a juce::String as is.
 bool hasOnlyWellFormedReferences(const char* text)
 {
     static const char* const kNamed[] = {"amp;", "lt;", "gt;", "quot;", "apos;"};
@@ -104,21 +90,19 @@ bool hasOnlyWellFormedReferences(const char* text)
         const auto digitCount = reference - digits;
         if (digitCount == 0 || digitCount > (hexadecimal ? 6 : 7) || *reference != ';')
             return false;
+        const unsigned long codePoint = std::strtoul(digits, nullptr, hexadecimal ? 16 : 10);
+        if (codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
     }
     return true;
 }
 
-// Rejects what JUCE's parser cannot take safely. It also expands DTD entities without a recursion
-// limit, and our own blobs never carry a DTD.
-bool isSafeToParse(const std::vector<char>& text)
+// Rejects what JUCE's parser cannot take safely. It recurses once per nesting level, and it expands DTD
+// entities without a recursion limit (our own blobs never carry a DTD).
+bool isSafeToParse(const char* text)
 {
-    const char* begin = text.data();
-    if (!isWellFormedUtf8(begin) || !hasOnlyWellFormedReferences(begin) ||
-        hasInstructionInsideElements(begin))
-        return false;
-    if (std::strstr(begin, "<!DOCTYPE") != nullptr)
-        return false;
-    return static_cast<size_t>(std::count(begin, begin + std::strlen(begin), '<')) <= kMaxMarkupOpenings;
+    return isWellFormedUtf8(text) && hasOnlyWellFormedReferences(text) &&
+           std::strstr(text, "<!DOCTYPE") == nullptr && nestingStaysWithin(text, kMaxStateNestingDepth);
 }
 } // namespace
 
@@ -132,14 +116,13 @@ std::unique_ptr<juce::XmlElement> parseStateBlob(const void* data, int sizeInByt
     int32_t count = 0;
     const uint32_t rawCount = readLittleEndian32(bytes + 4);
     std::memcpy(&count, &rawCount, sizeof(count));
-    if (count <= 0)
+    // Our blobs always hold exactly count bytes of text and the zero byte after them; a blob cut short
+    // by a host or a disk is ignored whole rather than parsed from what is left of it.
+    if (count <= 0 || count > sizeInBytes - kHeaderBytes - 1 || bytes[kHeaderBytes + count] != 0)
         return {};
 
-    // Copied with a terminating zero, which also ends the text where the blob holds one early.
-    const int textBytes = std::min(count, sizeInBytes - kHeaderBytes);
-    std::vector<char> text(bytes + kHeaderBytes, bytes + kHeaderBytes + textBytes);
-    text.push_back('\0');
+    const auto* text = reinterpret_cast<const char*>(bytes + kHeaderBytes);
     if (!isSafeToParse(text))
         return {};
-    return juce::parseXML(juce::String(juce::CharPointer_UTF8(text.data())));
+    return juce::parseXML(juce::String(juce::CharPointer_UTF8(text)));
 }

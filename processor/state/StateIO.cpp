@@ -6,6 +6,7 @@
 #include "StateValues.h"
 
 #include <cmath>
+#include <unordered_set>
 
 namespace
 {
@@ -22,10 +23,11 @@ void removePatternChildren(juce::ValueTree& tree)
 
 // Settings that JUCE or the editor read back with JUCE's own text conversions, which have undefined
 // behaviour on some texts, are stored as values of their type; a parameter value that is not a finite
-// number is dropped, so that the parameter takes its default.
-void normaliseRestoredSettings(juce::ValueTree& tree)
+// number is dropped, so that the parameter takes its default. JUCE takes a parameter's value from any
+// child whose "id" names the parameter, whatever the child's type.
+void normaliseRestoredSettings(juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
 {
-    static const juce::Identifier parameterType{"PARAM"};
+    static const juce::Identifier idProperty{"id"};
     static const juce::Identifier valueProperty{"value"};
     static const juce::Identifier editorScaleProperty{StateKeys::kEditorScale};
     for (int i = tree.getNumProperties(); --i >= 0;)
@@ -43,7 +45,7 @@ void normaliseRestoredSettings(juce::ValueTree& tree)
     }
     for (auto child : tree)
     {
-        if (!child.hasType(parameterType))
+        if (parameters.getParameter(child[idProperty].toString()) == nullptr)
             continue;
         if (const auto value = readNumber(child, valueProperty))
         {
@@ -53,6 +55,20 @@ void normaliseRestoredSettings(juce::ValueTree& tree)
                 child.removeProperty(valueProperty, nullptr);
         }
     }
+}
+
+// An element may give an attribute once. JUCE's parser keeps every copy, and the tree then reads the
+// first while a save keeps the last, so a state that repeats one would change on its next save.
+bool repeatsAProperty(const juce::ValueTree& tree)
+{
+    std::unordered_set<juce::String> names;
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (!names.insert(tree.getPropertyName(i).toString()).second)
+            return true;
+    for (const auto& child : tree)
+        if (repeatsAProperty(child))
+            return true;
+    return false;
 }
 
 uint32_t barLockMaskOf(const BarLocks& locks)
@@ -122,9 +138,11 @@ void TolvaneAudioProcessor::setStateInformation(const void* data, int sizeInByte
         return;
 
     juce::ValueTree tree = juce::ValueTree::fromXml(*xml);
+    if (repeatsAProperty(tree))
+        return;
     const juce::ValueTree pattern = tree.getChildWithName(kPatternType).createCopy();
     removePatternChildren(tree);
-    normaliseRestoredSettings(tree);
+    normaliseRestoredSettings(tree, apvts);
     // Read while the tree is still ours alone.
     const uint32_t seed = PatternState::usableSeed(readInteger64(tree, StateKeys::kSeed).value_or(0));
     {

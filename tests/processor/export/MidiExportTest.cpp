@@ -11,30 +11,6 @@ using namespace patterntest;
 
 namespace
 {
-// Lowers the file-size limit for this process; writes past it fail with EFBIG instead of a signal.
-class ScopedFileSizeLimit
-{
-  public:
-    explicit ScopedFileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        const rlimit lowered{bytes, saved.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &lowered);
-        savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~ScopedFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, savedHandler);
-    }
-    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
-  private:
-    rlimit saved{};
-    void (*savedHandler)(int) = nullptr;
-};
-
 // Points HOME at a fresh folder for the test, so that nothing lands in the real music folder.
 class MidiExport : public ProcessorTest
 {
@@ -84,6 +60,36 @@ class MidiExport : public ProcessorTest
 
     juce::File home;
     std::optional<std::string> savedHome;
+};
+
+// Lowers the file-size limit for the scope, with the signal that would end the process ignored, so that
+// writes beyond the limit come back short, as on a full disk.
+class FileSizeLimit
+{
+  public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved;
+        lowered.rlim_cur = bytes;
+        active = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool active = false;
+
+  private:
+    rlimit saved{};
+    void (*previousHandler)(int) = SIG_DFL;
 };
 
 juce::StringArray lines(std::initializer_list<const char*> expected)
@@ -175,7 +181,23 @@ TEST_F(MidiExport, FailedWriteLeavesNoFileBehind)
     ASSERT_TRUE(exportFolder().createDirectory().wasOk());
     {
         // A zero file-size limit binds the superuser too: the file opens, and every write to it fails.
-        const ScopedFileSizeLimit noBytes(0);
+        const FileSizeLimit noBytes(0);
+        ASSERT_TRUE(noBytes.active);
+        EXPECT_EQ(processor->exportPatternToMidiFile(), juce::File());
+    }
+    EXPECT_EQ(exportFolder().getNumberOfChildFiles(juce::File::findFiles), 0);
+}
+
+TEST_F(MidiExport, ShortWriteLeavesNoFileBehind)
+{
+    Pattern notes;
+    for (int32_t step = 0; step < 128; ++step)
+        notes.push_back(note(step, 36 + step % 12));
+    processor->commitPattern(notes, {}, {0, 1, 8, 2}, meta(2, 1, 0));
+    ASSERT_TRUE(exportFolder().createDirectory().wasOk());
+    {
+        const FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.active);
         EXPECT_EQ(processor->exportPatternToMidiFile(), juce::File());
     }
     EXPECT_EQ(exportFolder().getNumberOfChildFiles(juce::File::findFiles), 0);

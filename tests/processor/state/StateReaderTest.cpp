@@ -276,3 +276,21 @@ TEST_F(ProcessorTest, NonFiniteParameterValuesRestoreTheirDefaultsAndLongExponen
     EXPECT_FLOAT_EQ(restored.apvts.getRawParameterValue("octaveSpread")->load(), 0.0f);
     EXPECT_FLOAT_EQ(restored.apvts.getRawParameterValue("restProb")->load(), 0.15f);
 }
+
+TEST_F(ProcessorTest, ParameterValuesInChildrenOfAnyTypeAreBoundedToo)
+{
+    // JUCE takes a parameter's value from any child whose "id" names it.
+    auto state = baseState(*processor);
+    for (const char* id : {"restProb", "slideProb"})
+        state->removeChildElement(state->getChildByAttribute("id", id), true);
+    auto* restProb = state->createNewChildElement("OTHER");
+    restProb->setAttribute("id", "restProb");
+    restProb->setAttribute("value", "2e99999999999"); // infinite: the default
+    auto* slideProb = state->createNewChildElement("OTHER");
+    slideProb->setAttribute("id", "slideProb");
+    slideProb->setAttribute("value", "0.25");
+    TolvaneAudioProcessor restored;
+    restoreXml(restored, *state);
+    EXPECT_FLOAT_EQ(restored.apvts.getRawParameterValue("restProb")->load(), 0.15f);
+    EXPECT_FLOAT_EQ(restored.apvts.getRawParameterValue("slideProb")->load(), 0.25f);
+}
