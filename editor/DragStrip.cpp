@@ -1,3 +1,4 @@
+#include "Palette.h"
 #include "PluginEditor.h"
 
 #include "Pelm.h"
@@ -62,16 +63,15 @@ void DragStrip::mouseDrag(const juce::MouseEvent& e)
 
 void DragStrip::paint(juce::Graphics& g)
 {
-    const juce::Rectangle<float> r{0.5f, 0.5f, std::max(0.0f, static_cast<float>(getWidth()) - 1.0f),
-                                   std::max(0.0f, static_cast<float>(getHeight()) - 1.0f)};
+    const auto r = Pelm::insetHalfPixel(*this);
 
     juce::Path dashed;
     const float dashes[] = {4.0f, 3.0f};
     juce::PathStrokeType(1.0f).createDashedStroke(dashed, Pelm::wobblyRect(r, 61, 1.0f), dashes, 2);
-    g.setColour(juce::Colour(hover ? 0x8ce9b94d : 0x40f7f3eb));
+    const juce::Colour ink(hover ? Palette::kAmber : Palette::kCream);
+    g.setColour(Pelm::withAlphaByte(ink, hover ? 0x8c : 0x40));
     g.fillPath(dashed);
 
-    const juce::Colour ink(hover ? 0xffe9b94d : 0xfff7f3eb);
     const auto font = Pelm::mono(11.5f, 600).withExtraKerningFactor(0.2f);
     const auto text = message.isNotEmpty() ? message : juce::String("DRAG MIDI INTO YOUR DAW");
     const auto arrow = juce::String::fromUTF8("→");

@@ -1,7 +1,9 @@
 #include "Palette.h"
 #include "PluginEditor.h"
 
+#include "ParameterValues.h"
 #include "Pelm.h"
+#include "StateKeys.h"
 
 #include <cmath>
 
@@ -21,27 +23,16 @@ struct SelectorSpec
 
 const SelectorSpec& selectorSpec(size_t k)
 {
+    using namespace Parameters;
     static const SelectorSpec specs[] = {
-        {"KEY", "key", 74, {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"}},
-        {"SCALE",
-         "scale",
-         150,
-         {"Major", "Natural Minor", "Harmonic Minor", "Dorian", "Phrygian", "Mixolydian", "Aeolian",
-          "Phrygian Dominant", "Minor Pentatonic"}},
-        {"GENRE",
-         "genre",
-         178,
-         {"Deep House", "Tech House", "Bass House", "Afro / Latin House", "Techno", "Melodic / Prog House",
-          "UK Garage / 2-Step", "Electro House"}},
-        {"BARS", "bars", 92, {"1 Bar", "2 Bars", "4 Bars", "8 Bars"}},
-        {"OCTAVE", "baseOctave", 96, {"Oct 1", "Oct 2", "Oct 3", "Oct 4"}},
+        {"KEY", kKey.id, 74, itemsOf(kKey)},
+        {"SCALE", kScale.id, 150, itemsOf(kScale)},
+        {"GENRE", kGenre.id, 178, itemsOf(kGenre)},
+        {"BARS", kBars.id, 92, itemsOf(kBars)},
+        {"OCTAVE", kBaseOctave.id, 96, {"Oct 1", "Oct 2", "Oct 3", "Oct 4"}},
     };
     return specs[k];
 }
-
-constexpr size_t kGenreSelector = 2;
-constexpr size_t kBarsSelector = 3;
-constexpr size_t kOctaveSelector = 4;
 
 struct KnobSpec
 {
@@ -51,11 +42,11 @@ struct KnobSpec
 };
 
 constexpr KnobSpec kKnobs[] = {
-    {"FILL", "density", kPurple},           {"GROOVE", "swing", kPurple},
-    {"DYNAMICS", "velocityRange", kPurple}, {"BOUNCE", "noteLength", kPurple},
-    {"RANGE", "octaveSpread", kPurple},     {"SPACE", "restProb", kPurple},
-    {"GLIDE", "slideProb", kPurple},        {"FUNK", "syncopation", kPurple},
-    {"RANDOMNESS", "randomness", kAmber},
+    {"FILL", Parameters::kDensity.id, kPurple},           {"GROOVE", Parameters::kSwing.id, kPurple},
+    {"DYNAMICS", Parameters::kVelocityRange.id, kPurple}, {"BOUNCE", Parameters::kNoteLength.id, kPurple},
+    {"RANGE", Parameters::kOctaveSpread.id, kPurple},     {"SPACE", Parameters::kRestProb.id, kPurple},
+    {"GLIDE", Parameters::kSlideProb.id, kPurple},        {"FUNK", Parameters::kSyncopation.id, kPurple},
+    {"RANDOMNESS", Parameters::kRandomness.id, kAmber},
 };
 
 // The octave item for a raw "baseOctave" value: Oct 1 at or below 1, Oct 4 at or above 4.
@@ -116,18 +107,23 @@ void MainView::buildSelectors()
     }
 
     using Attachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
-    keyAttachment = std::make_unique<Attachment>(processor.apvts, "key", selectors[0].combo);
-    scaleAttachment = std::make_unique<Attachment>(processor.apvts, "scale", selectors[1].combo);
-    genreAttachment = std::make_unique<Attachment>(processor.apvts, "genre", selectors[kGenreSelector].combo);
-    barsAttachment = std::make_unique<Attachment>(processor.apvts, "bars", selectors[kBarsSelector].combo);
+    keyAttachment =
+        std::make_unique<Attachment>(processor.apvts, Parameters::kKey.id, selectors[kKeySelector].combo);
+    scaleAttachment =
+        std::make_unique<Attachment>(processor.apvts, Parameters::kScale.id, selectors[kScaleSelector].combo);
+    genreAttachment =
+        std::make_unique<Attachment>(processor.apvts, Parameters::kGenre.id, selectors[kGenreSelector].combo);
+    barsAttachment =
+        std::make_unique<Attachment>(processor.apvts, Parameters::kBars.id, selectors[kBarsSelector].combo);
 
     // User picks only: host automation of the genre must not rewrite the knobs.
     selectors[kGenreSelector].combo.onUserChange = [this] { applyGenrePreset(); };
     selectors[kBarsSelector].combo.onChange = [this] { onBarsChanged(); };
 
     auto& octave = selectors[kOctaveSelector].combo;
-    octave.setSelectedItemIndex(octaveItemIndex(processor.apvts.getRawParameterValue("baseOctave")->load()),
-                                juce::dontSendNotification);
+    octave.setSelectedItemIndex(
+        octaveItemIndex(processor.apvts.getRawParameterValue(Parameters::kBaseOctave.id)->load()),
+        juce::dontSendNotification);
     octave.onChange = [this] { onOctaveChanged(); };
 }
 
@@ -142,7 +138,7 @@ void MainView::buildSeedField()
     seedEditor.onFocusLost = [this] { showCurrentSeed(); };
     addAndMakeVisible(seedEditor);
 
-    seedLock = makeParamLock("seed", true);
+    seedLock = makeParamLock(StateKeys::kSeed, true);
     addAndMakeVisible(*seedLock);
     showCurrentSeed();
 }
@@ -168,15 +164,18 @@ std::unique_ptr<MainView::DiamondLock> MainView::makeParamLock(const juce::Strin
 
 int MainView::barCountForChoice(float choice)
 {
-    static constexpr int kBarCounts[] = {1, 2, 4, 8};
-    const long index = std::isfinite(choice) ? juce::jlimit(0L, 3L, std::lroundf(choice)) : 1L;
-    return kBarCounts[index];
+    const long index =
+        std::isfinite(choice)
+            ? juce::jlimit(0L, static_cast<long>(Parameters::kBars.lastIndex()), std::lroundf(choice))
+            : static_cast<long>(Parameters::kBars.defaultIndex);
+    return BasslineGen::kBarCounts[static_cast<size_t>(index)];
 }
 
 int MainView::barCountFromParameter() const
 {
-    const auto* raw = processor.apvts.getRawParameterValue("bars");
-    return barCountForChoice(raw != nullptr ? raw->load() : 1.0f);
+    const auto* raw = processor.apvts.getRawParameterValue(Parameters::kBars.id);
+    return barCountForChoice(raw != nullptr ? raw->load()
+                                            : static_cast<float>(Parameters::kBars.defaultIndex));
 }
 
 void MainView::updateBarChips()
@@ -200,28 +199,25 @@ void MainView::showBarChips(int bars)
 
 void MainView::resized()
 {
+    struct Band
+    {
+        int gapAbove;
+        int height;
+        juce::Rectangle<int>& bounds;
+    };
+    juce::Rectangle<int> dragStripArea;
+    // Top to bottom.
+    const Band bands[] = {{22, 74, headerArea},        {16, 1, dividerArea},    {14, 50, selectorRow},
+                          {18, 14, previewHeaderArea}, {6, 250, previewArea},   {8, 30, chipRow},
+                          {20, 100, knobRow},          {20, 45, dragStripArea}, {54, 12, footerArea}};
     auto area = getLocalBounds().withTrimmedLeft(30).withTrimmedRight(30);
-    const auto gap = [&area](int height) { area.removeFromTop(height); };
-
-    gap(22);
-    headerArea = area.removeFromTop(74);
-    gap(16);
-    dividerArea = area.removeFromTop(1);
-    gap(14);
-    selectorRow = area.removeFromTop(50);
-    gap(18);
-    previewHeaderArea = area.removeFromTop(14);
-    gap(6);
-    previewArea = area.removeFromTop(250);
-    gap(8);
-    chipRow = area.removeFromTop(30);
+    for (const auto& band : bands)
+    {
+        area.removeFromTop(band.gapAbove);
+        band.bounds = area.removeFromTop(band.height);
+    }
     updateBarChips();
-    gap(20);
-    knobRow = area.removeFromTop(100);
-    gap(20);
-    dragStrip.setBounds(area.removeFromTop(45));
-    gap(54);
-    footerArea = area.removeFromTop(12);
+    dragStrip.setBounds(dragStripArea);
 
     auto header = headerArea;
     generateButton.setBounds(header.removeFromRight(230));
@@ -250,13 +246,15 @@ void MainView::resized()
     }
     legendArea = row.withHeight(std::max(0, selectorRow.getHeight() - 9));
 
+    // The shaping knobs in a row, then a divider and the randomness knob, which is last.
+    const size_t randomness = knobs.size() - 1;
     auto knobCuts = knobRow;
-    for (size_t k = 0; k < 8; ++k)
+    for (size_t k = 0; k < randomness; ++k)
     {
         knobs[k]->setBounds(knobCuts.removeFromLeft(80));
-        knobCuts.removeFromLeft(k < 7 ? 22 : 26);
+        knobCuts.removeFromLeft(k + 1 < randomness ? 22 : 26);
     }
     knobDivider = knobCuts.removeFromLeft(1);
     knobCuts.removeFromLeft(26);
-    knobs[8]->setBounds(knobCuts.removeFromLeft(86));
+    knobs[randomness]->setBounds(knobCuts.removeFromLeft(86));
 }

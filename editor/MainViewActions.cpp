@@ -1,4 +1,6 @@
+#include "ParameterValues.h"
 #include "PluginEditor.h"
+#include "StateKeys.h"
 
 #include <cmath>
 #include <cstdint>
@@ -48,14 +50,32 @@ struct RandomizeRule
     float hi;
 };
 
+template <std::size_t N> constexpr RandomizeRule anyChoiceOf(const Parameters::Choice<N>& choice)
+{
+    return {choice.id, true, 0, static_cast<int>(N), 0.0f, 0.0f};
+}
+
+constexpr RandomizeRule between(const Parameters::Unit& unit, float lo, float hi)
+{
+    return {unit.id, false, 0, 0, lo, hi};
+}
+
+// In the order they are drawn; the octave stays within 1..3.
 constexpr RandomizeRule kRandomizeRules[] = {
-    {"key", true, 0, 12, 0.0f, 0.0f},         {"scale", true, 0, 9, 0.0f, 0.0f},
-    {"genre", true, 0, 8, 0.0f, 0.0f},        {"bars", true, 0, 4, 0.0f, 0.0f},
-    {"baseOctave", true, 1, 3, 0.0f, 0.0f},   {"density", false, 0, 0, 0.25f, 0.85f},
-    {"swing", false, 0, 0, 0.0f, 0.45f},      {"velocityRange", false, 0, 0, 0.15f, 0.6f},
-    {"noteLength", false, 0, 0, 0.2f, 0.8f},  {"octaveSpread", false, 0, 0, 0.05f, 0.65f},
-    {"restProb", false, 0, 0, 0.02f, 0.3f},   {"slideProb", false, 0, 0, 0.0f, 0.35f},
-    {"syncopation", false, 0, 0, 0.1f, 0.7f}, {"randomness", false, 0, 0, 0.05f, 0.95f},
+    anyChoiceOf(Parameters::kKey),
+    anyChoiceOf(Parameters::kScale),
+    anyChoiceOf(Parameters::kGenre),
+    anyChoiceOf(Parameters::kBars),
+    {Parameters::kBaseOctave.id, true, 1, 3, 0.0f, 0.0f},
+    between(Parameters::kDensity, 0.25f, 0.85f),
+    between(Parameters::kSwing, 0.0f, 0.45f),
+    between(Parameters::kVelocityRange, 0.15f, 0.6f),
+    between(Parameters::kNoteLength, 0.2f, 0.8f),
+    between(Parameters::kOctaveSpread, 0.05f, 0.65f),
+    between(Parameters::kRestProb, 0.02f, 0.3f),
+    between(Parameters::kSlideProb, 0.0f, 0.35f),
+    between(Parameters::kSyncopation, 0.1f, 0.7f),
+    between(Parameters::kRandomness, 0.05f, 0.95f),
 };
 
 } // namespace
@@ -68,20 +88,19 @@ void MainView::writeParameter(const juce::String& paramID, float value)
 
 void MainView::applyGenrePreset()
 {
-    const auto* raw = processor.apvts.getRawParameterValue("genre");
-    const float value = raw != nullptr ? raw->load() : 0.0f;
-    const long genre = std::isfinite(value) ? juce::jlimit(0L, 7L, std::lroundf(value)) : 0L;
+    const int32_t genre = choiceIndex(processor.apvts, Parameters::kGenre);
     const auto preset = BasslineGen::genrePreset(static_cast<BasslineGen::Genre>(genre));
 
+    using namespace Parameters;
     const std::pair<const char*, float> controls[] = {
-        {"density", preset.density},
-        {"swing", preset.swing},
-        {"velocityRange", preset.velocityRange},
-        {"noteLength", preset.noteLength},
-        {"octaveSpread", preset.octaveSpread},
-        {"restProb", preset.restProb},
-        {"slideProb", preset.slideProb},
-        {"syncopation", preset.syncopation},
+        {kDensity.id, preset.density},
+        {kSwing.id, preset.swing},
+        {kVelocityRange.id, preset.velocityRange},
+        {kNoteLength.id, preset.noteLength},
+        {kOctaveSpread.id, preset.octaveSpread},
+        {kRestProb.id, preset.restProb},
+        {kSlideProb.id, preset.slideProb},
+        {kSyncopation.id, preset.syncopation},
     };
     for (const auto& [paramID, presetValue] : controls)
         if (!processor.isParamLocked(paramID))
@@ -92,7 +111,7 @@ void MainView::onBarsChanged()
 {
     // JUCE 7 tells the combo's attachment about host automation before it updates the raw value, so the
     // raw value can still hold the previous choice here; the combo already shows the new one.
-    const int choice = selectors[3].combo.getSelectedItemIndex();
+    const int choice = selectors[kBarsSelector].combo.getSelectedItemIndex();
     if (choice >= 0)
         showBarChips(barCountForChoice(static_cast<float>(choice)));
     else
@@ -102,7 +121,8 @@ void MainView::onBarsChanged()
 
 void MainView::onOctaveChanged()
 {
-    writeParameter("baseOctave", static_cast<float>(selectors[4].combo.getSelectedItemIndex() + 1));
+    writeParameter(Parameters::kBaseOctave.id,
+                   static_cast<float>(selectors[kOctaveSelector].combo.getSelectedItemIndex() + 1));
 }
 
 void MainView::confirmSeedText()
@@ -112,7 +132,7 @@ void MainView::confirmSeedText()
     {
         processor.setSeed(static_cast<uint32_t>(typed));
         // A typed seed is meant to be kept.
-        processor.setParamLocked("seed", true);
+        processor.setParamLocked(StateKeys::kSeed, true);
         if (seedLock != nullptr)
             seedLock->repaint();
         processor.generateNewPattern();
@@ -173,8 +193,9 @@ void MainView::timerCallback()
         generateButton.repaint();
     }
 
-    auto& octave = selectors[4].combo;
-    const int rawOctave = static_cast<int>(processor.apvts.getRawParameterValue("baseOctave")->load());
+    auto& octave = selectors[kOctaveSelector].combo;
+    const int rawOctave =
+        static_cast<int>(processor.apvts.getRawParameterValue(Parameters::kBaseOctave.id)->load());
     if (octave.getSelectedItemIndex() != rawOctave - 1)
         octave.setSelectedItemIndex(rawOctave <= 0 ? 0 : std::min(rawOctave - 1, 3),
                                     juce::dontSendNotification);

@@ -17,7 +17,7 @@ const juce::String kProductName = "TOLVANE";
 void paintEmblem(juce::Graphics& g, juce::Point<float> c)
 {
     const float twoPi = juce::MathConstants<float>::twoPi;
-    g.setColour(juce::Colour(0x73e9b94d));
+    g.setColour(juce::Colour(withAlpha(kAmber, 0x73)));
 
     juce::Path spiral;
     spiral.startNewSubPath(c);
@@ -46,7 +46,7 @@ void paintEmblem(juce::Graphics& g, juce::Point<float> c)
 
 juce::ColourGradient MainView::backgroundGradient() const
 {
-    juce::ColourGradient background(juce::Colour(0xff180d17), 0.0f, 0.0f, juce::Colour(0xff0f070e), 0.0f,
+    juce::ColourGradient background(juce::Colour(kBackground), 0.0f, 0.0f, juce::Colour(kPanel), 0.0f,
                                     static_cast<float>(getHeight()), false);
     background.addColour(0.46, juce::Colour(0xff14090f));
     return background;
@@ -60,14 +60,14 @@ void MainView::paintAtRest(juce::Graphics& g, int bars)
     g.setGradientFill(backgroundGradient());
     g.fillAll();
     Pelm::strokeEdge(g, {0.5f, 0.5f, std::max(0.0f, w - 1.0f), std::max(0.0f, h - 1.0f)},
-                     juce::Colour(0x29f7f3eb), 11, 1.2f);
+                     juce::Colour(withAlpha(kCream, 0x29)), 11, 1.2f);
 
     paintHeader(g);
     paintDivider(g);
     paintSelectorCaptions(g);
     paintPreview(g, bars, false);
 
-    g.setColour(juce::Colour(0x24f7f3eb));
+    g.setColour(juce::Colour(withAlpha(kCream, 0x24)));
     g.fillRect(knobDivider);
 
     paintFooter(g);
@@ -128,7 +128,7 @@ void MainView::paintDivider(juce::Graphics& g)
         else
             line.lineTo(point);
     }
-    g.setColour(juce::Colour(0x99e9b94d));
+    g.setColour(juce::Colour(withAlpha(kAmber, 0x99)));
     g.strokePath(line, juce::PathStrokeType(1.0f));
 }
 

@@ -1,5 +1,6 @@
 #include "Pelm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -21,6 +22,17 @@ const juce::PathStrokeType hairline(1.0f);
 
 namespace Pelm
 {
+
+juce::Rectangle<float> insetHalfPixel(juce::Rectangle<float> r)
+{
+    return {r.getX() + 0.5f, r.getY() + 0.5f, std::max(0.0f, r.getWidth() - 1.0f),
+            std::max(0.0f, r.getHeight() - 1.0f)};
+}
+
+juce::Rectangle<float> insetHalfPixel(const juce::Component& c)
+{
+    return insetHalfPixel(c.getLocalBounds().toFloat());
+}
 
 float noise(float t, int seed)
 {

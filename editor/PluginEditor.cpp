@@ -1,11 +1,14 @@
 #include "PluginEditor.h"
+#include "Palette.h"
+#include "StateKeys.h"
 
 #include <cmath>
 
 namespace
 {
+using namespace Palette;
 
-const juce::Identifier editorScaleProperty{"editorScale"};
+const juce::Identifier editorScaleProperty{StateKeys::kEditorScale};
 
 } // namespace
 
@@ -37,7 +40,7 @@ TolvaneAudioProcessorEditor::TolvaneAudioProcessorEditor(TolvaneAudioProcessor& 
 
 void TolvaneAudioProcessorEditor::paint(juce::Graphics& g)
 {
-    g.fillAll(juce::Colour(0xff180d17));
+    g.fillAll(juce::Colour(kBackground));
 }
 
 void TolvaneAudioProcessorEditor::resized()

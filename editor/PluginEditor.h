@@ -128,6 +128,17 @@ class TolvaneAudioProcessorEditor : public juce::AudioProcessorEditor
             bool dragStarted = false;
         };
 
+        // The selector row, left to right.
+        enum SelectorIndex : size_t
+        {
+            kKeySelector,
+            kScaleSelector,
+            kGenreSelector,
+            kBarsSelector,
+            kOctaveSelector,
+            kNumSelectors
+        };
+
         struct Selector
         {
             juce::String label;
@@ -155,7 +166,7 @@ class TolvaneAudioProcessorEditor : public juce::AudioProcessorEditor
         std::unique_ptr<DiamondLock> seedLock;
         GhostButton randomizeButton;
         GenerateButton generateButton;
-        std::array<Selector, 5> selectors;
+        std::array<Selector, kNumSelectors> selectors;
         std::array<std::unique_ptr<BarChip>, BasslineGen::kMaxBars> barChips;
         std::array<std::unique_ptr<PelmKnob>, 9> knobs;
         DragStrip dragStrip;

@@ -1,11 +1,16 @@
 #include "TolvaneLookAndFeel.h"
 
+#include "Palette.h"
 #include "Pelm.h"
 
 #include <algorithm>
 
 namespace
 {
+using namespace Palette;
+
+// Behind the selectors, the seed field and their popups.
+constexpr juce::uint32 kPopupSurface = 0xff241a23;
 
 juce::Font selectorFont()
 {
@@ -29,33 +34,39 @@ juce::Path arc(juce::Point<float> centre, float radius, float from, float to)
 
 void TolvaneLookAndFeel::applyColourScheme(juce::LookAndFeel& lookAndFeel)
 {
-    const std::pair<int, juce::uint32> scheme[] = {
-        {juce::ComboBox::backgroundColourId, 0xff241a23},
-        {juce::ComboBox::textColourId, 0xfff7f3eb},
-        {juce::ComboBox::outlineColourId, 0x2ef7f3eb},
-        {juce::ComboBox::arrowColourId, 0xffb0a3ad},
-        {juce::PopupMenu::backgroundColourId, 0xff241a23},
-        {juce::PopupMenu::textColourId, 0xfff7f3eb},
-        {juce::PopupMenu::highlightedBackgroundColourId, 0x40ef45a0},
-        {juce::PopupMenu::highlightedTextColourId, 0xfff7f3eb},
-        {juce::TextEditor::backgroundColourId, 0xff241a23},
-        {juce::TextEditor::textColourId, 0xfff7f3eb},
-        {juce::TextEditor::outlineColourId, 0x2ef7f3eb},
-        {juce::TextEditor::focusedOutlineColourId, 0x8ce9b94d},
-        {juce::TextEditor::highlightColourId, 0x59ef45a0},
-        {juce::CaretComponent::caretColourId, 0xffe9b94d},
-        {juce::TextButton::buttonColourId, 0xff241a23},
-        {juce::TextButton::textColourOnId, 0xfff7f3eb},
-        {juce::TextButton::textColourOffId, 0xffb0a3ad},
+    const juce::Colour amber(kAmber);
+    const juce::Colour cream(kCream);
+    const juce::Colour muted(kMuted);
+    const juce::Colour pink(kPink);
+    const juce::Colour surface(kPopupSurface);
+    const juce::Colour outline = Pelm::withAlphaByte(cream, 0x2e);
+    const std::pair<int, juce::Colour> scheme[] = {
+        {juce::ComboBox::backgroundColourId, surface},
+        {juce::ComboBox::textColourId, cream},
+        {juce::ComboBox::outlineColourId, outline},
+        {juce::ComboBox::arrowColourId, muted},
+        {juce::PopupMenu::backgroundColourId, surface},
+        {juce::PopupMenu::textColourId, cream},
+        {juce::PopupMenu::highlightedBackgroundColourId, Pelm::withAlphaByte(pink, 0x40)},
+        {juce::PopupMenu::highlightedTextColourId, cream},
+        {juce::TextEditor::backgroundColourId, surface},
+        {juce::TextEditor::textColourId, cream},
+        {juce::TextEditor::outlineColourId, outline},
+        {juce::TextEditor::focusedOutlineColourId, Pelm::withAlphaByte(amber, 0x8c)},
+        {juce::TextEditor::highlightColourId, Pelm::withAlphaByte(pink, 0x59)},
+        {juce::CaretComponent::caretColourId, amber},
+        {juce::TextButton::buttonColourId, surface},
+        {juce::TextButton::textColourOnId, cream},
+        {juce::TextButton::textColourOffId, muted},
     };
-    for (const auto& [id, argb] : scheme)
-        lookAndFeel.setColour(id, juce::Colour(argb));
+    for (const auto& [id, colour] : scheme)
+        lookAndFeel.setColour(id, colour);
 }
 
 void TolvaneLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
 {
-    g.fillAll(juce::Colour(0xff241a23));
-    g.setColour(juce::Colour(0x24f7f3eb));
+    g.fillAll(juce::Colour(kPopupSurface));
+    g.setColour(Pelm::withAlphaByte(juce::Colour(kCream), 0x24));
     g.drawRect(0, 0, width, height, 1);
 }
 
@@ -110,7 +121,7 @@ void TolvaneLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int w
     const auto accent = slider.findColour(juce::Slider::rotarySliderFillColourId);
     const float toAngle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
 
-    g.setColour(juce::Colour(0x1af7f3eb));
+    g.setColour(Pelm::withAlphaByte(juce::Colour(kCream), 0x1a));
     g.strokePath(arc(centre, r - 2.0f, rotaryStartAngle, rotaryEndAngle), juce::PathStrokeType(4.0f));
 
     if (sliderPos > 0.004f)
@@ -134,10 +145,10 @@ void TolvaneLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int w
     shade.addColour(0.62, juce::Colour(0xff131110));
     g.setGradientFill(shade);
     g.fillEllipse(bx, by, side, side);
-    g.setColour(juce::Colour(0x24f7f3eb));
+    g.setColour(Pelm::withAlphaByte(juce::Colour(kCream), 0x24));
     g.drawEllipse(bx, by, side, side, 1.0f);
 
-    g.setColour(juce::Colour(0x0ff7f3eb));
+    g.setColour(Pelm::withAlphaByte(juce::Colour(kCream), 0x0f));
     g.strokePath(arc(centre, bodyRadius - 1.5f, -0.7f, 0.7f), juce::PathStrokeType(1.0f));
 
     const juce::Line<float> pointer(pointOnDial(centre, 0.14f * bodyRadius, toAngle),

@@ -47,9 +47,26 @@ enum Genre : int
 constexpr int kNumScales = 9;
 constexpr int kNumGenres = 8;
 constexpr int kMaxBars = 8;
+// The lengths a pattern comes in, in bars.
+constexpr std::array<int32_t, 4> kBarCounts{1, 2, 4, 8};
 constexpr int kStepsPerBar = 16;
 constexpr int kMinPitch = 24;
 constexpr int kMaxPitch = 96;
+
+// Which generator made a pattern. Saved states store these numbers, so they never change.
+constexpr int32_t kTemplateEngine = 1;
+constexpr int32_t kStyleEngine = 2;
+
+constexpr bool isKnownEngine(int32_t engine)
+{
+    return engine == kTemplateEngine || engine == kStyleEngine;
+}
+
+// MIDI pitch of a key's root in an octave: C of octave 2 is 36.
+constexpr int32_t rootPitch(int32_t key, int32_t octave)
+{
+    return key + 12 * octave + 12;
+}
 
 struct GeneratorParams
 {
@@ -71,7 +88,7 @@ struct GeneratorParams
     std::array<bool, kMaxBars> lockedBars{};
     std::array<Pattern, kMaxBars> lockedNotes{};
     int32_t templateUsed = -1;
-    int32_t engine = 1;
+    int32_t engine = kTemplateEngine;
 };
 
 // Rows: density, swing, velocityRange, noteLength, octaveSpread, restProb, slideProb, syncopation.

@@ -1,6 +1,8 @@
 #include "BudgetFraction.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "RawParameter.h"
+#include "StateKeys.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,11 +18,10 @@ struct OpenEditor
 {
     explicit OpenEditor(double scale)
     {
-        processor->apvts.state.setProperty("editorScale", scale, nullptr);
-        auto* bars = processor->apvts.getParameter("bars");
-        bars->setValueNotifyingHost(bars->convertTo0to1(2.0f)); // four bars
+        processor->apvts.state.setProperty(StateKeys::kEditorScale, scale, nullptr);
+        setRawParameter(processor->apvts, Parameters::kBars.id, 2.0f); // four bars
         processor->setSeed(20250611u);
-        processor->setParamLocked("seed", true);
+        processor->setParamLocked(StateKeys::kSeed, true);
         processor->barLocks[1].store(true);
         processor->generateNewPattern();
         editor = std::make_unique<TolvaneAudioProcessorEditor>(*processor);

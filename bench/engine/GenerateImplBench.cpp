@@ -1,26 +1,18 @@
 #include "PatternModel.h"
 #include "style/AttemptTests.h"
 #include "style/GenerateImpl.h"
+#include "style/KnobPercent.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cmath>
 
 namespace
 {
 
 namespace style = BasslineGen::style;
 
-int32_t toKnob(float value)
-{
-    return static_cast<int32_t>(std::floor(static_cast<double>(value) * 100.0 + 0.5));
-}
-
 style::Knobs presetKnobs(BasslineGen::Genre genre)
 {
-    const BasslineGen::GeneratorParams p = BasslineGen::genrePreset(genre);
-    return {toKnob(p.density),    toKnob(p.syncopation),  toKnob(p.randomness), toKnob(p.velocityRange),
-            toKnob(p.noteLength), toKnob(p.octaveSpread), toKnob(p.restProb),   toKnob(p.slideProb)};
+    return style::knobsFrom(BasslineGen::genrePreset(genre));
 }
 
 // A typical request: eight bars at the genre's presets, a new seed each time.

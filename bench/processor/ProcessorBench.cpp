@@ -1,5 +1,8 @@
 #include "BudgetFraction.h"
+#include "FakePlayHead.h"
 #include "PluginProcessor.h"
+#include "RawParameter.h"
+#include "StateKeys.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,21 +15,7 @@
 namespace
 {
 constexpr double kSampleRate = 48000.0;
-
-class PlayingHead : public juce::AudioPlayHead
-{
-  public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying(true);
-        info.setBpm(124.0);
-        info.setPpqPosition(ppq);
-        return info;
-    }
-
-    double ppq = 0.0;
-};
+constexpr double kBpm = 124.0;
 
 // One processor for the whole run: JUCE needs its message manager before a processor exists.
 TolvaneAudioProcessor& sharedProcessor()
@@ -34,12 +23,6 @@ TolvaneAudioProcessor& sharedProcessor()
     static juce::ScopedJuceInitialiser_GUI juceInitialiser;
     static auto processor = std::make_unique<TolvaneAudioProcessor>();
     return *processor;
-}
-
-void setRaw(TolvaneAudioProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.apvts.getParameter(id);
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
 }
 
 double percentile(std::vector<double> values, double fraction)
@@ -52,8 +35,8 @@ double percentile(std::vector<double> values, double fraction)
 void BM_GenerateNewPattern(benchmark::State& state)
 {
     auto& processor = sharedProcessor();
-    setRaw(processor, "bars", static_cast<float>(state.range(0)));
-    processor.setParamLocked("seed", false);
+    setRawParameter(processor.apvts, Parameters::kBars.id, static_cast<float>(state.range(0)));
+    processor.setParamLocked(StateKeys::kSeed, false);
     for (auto _ : state)
         processor.generateNewPattern();
     reportBudgetFraction(state, 1.0 / 60.0); // one frame at 60 Hz
@@ -70,20 +53,21 @@ void BM_ProcessBlock(benchmark::State& state)
     context.bars = 8;
     processor.commitPattern(std::move(notes), {}, context, {});
 
-    PlayingHead playHead;
+    FakePlayHead playHead;
+    playHead.bpm = kBpm;
     processor.setPlayHead(&playHead);
     processor.prepareToPlay(kSampleRate, static_cast<int>(state.range(0)));
     const int numSamples = static_cast<int>(state.range(0));
     juce::AudioBuffer<float> audio(2, numSamples);
     juce::MidiBuffer midi;
     midi.ensureSize(64 * 1024);
-    const double quartersPerBlock = numSamples / kSampleRate * 124.0 / 60.0;
+    const double quartersPerBlock = numSamples / kSampleRate * kBpm / 60.0;
     for (auto _ : state)
     {
         midi.clear();
         processor.processBlock(audio, midi);
         benchmark::DoNotOptimize(midi.getNumEvents());
-        playHead.ppq += quartersPerBlock;
+        playHead.ppq = *playHead.ppq + quartersPerBlock;
     }
     processor.setPlayHead(nullptr);
     reportBudgetFraction(state, numSamples / kSampleRate); // the block's own duration

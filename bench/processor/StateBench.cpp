@@ -22,7 +22,7 @@ std::unique_ptr<TolvaneAudioProcessor> processorWithFullPattern()
     static juce::ScopedJuceInitialiser_GUI juceInitialiser;
     auto processor = std::make_unique<TolvaneAudioProcessor>();
     TolvaneAudioProcessor::PatternMeta meta;
-    meta.engine = 2;
+    meta.engine = BasslineGen::kStyleEngine;
     meta.seed = 0;
     meta.lastTemplate = 12;
     meta.sourceContext = {0, 1, 8, 2};

@@ -30,7 +30,7 @@ Candidate drawCandidate(const RunSetup& run, int32_t attempt, int32_t index)
 {
     using namespace tables;
     const int32_t c = run.modelClass;
-    Stream s(run.seed, 2, attempt, index);
+    Stream s(run.seed, StreamId::kCellCandidates, attempt, index);
     const int32_t cell1 = s.pick(kCell0W[c]);
     const int32_t cell2 = s.pick(kCellW[c][0][cell1]);
     int32_t cell3 = 0;
@@ -92,7 +92,7 @@ uint32_t chooseMask(const RunSetup& run, int32_t attempt)
     for (int32_t i = 1; i < numValid; ++i)
         for (int32_t j = i; j > 0 && candidates[j].score > candidates[j - 1].score; --j)
             std::swap(candidates[j], candidates[j - 1]);
-    Stream rankStream(run.seed, 2, attempt, kRankStream);
+    Stream rankStream(run.seed, StreamId::kCellCandidates, attempt, kRankStream);
     const int32_t rank = rankStream.pick(tables::kRankW[run.band], numValid);
     return candidates[std::clamp(rank, 0, numValid - 1)].mask;
 }
@@ -102,7 +102,7 @@ uint32_t chooseMask(const RunSetup& run, int32_t attempt)
 Bar buildCellBar(const RunSetup& run, int32_t attempt)
 {
     const uint32_t mask = chooseMask(run, attempt);
-    Stream s(run.seed, 3, attempt, 0);
+    Stream s(run.seed, StreamId::kCellPitches, attempt, 0);
     int32_t degreeAt[16] = {};
     int32_t state = tables::kNoPrevState;
     Bar bar;

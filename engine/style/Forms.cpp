@@ -12,7 +12,7 @@ Form drawForm(const RunSetup& run)
 {
     using namespace tables;
     const int32_t c = run.modelClass;
-    Stream s(run.seed, 7, 0, 0);
+    Stream s(run.seed, StreamId::kForm, 0, 0);
     const int32_t index = s.pick(kFormsW[c], kNumForms[c]);
     Form form{index, {}};
     for (int32_t bar = 0; bar < kFormBars; ++bar)
@@ -35,7 +35,7 @@ std::vector<int32_t> layoutFor(int32_t bars, const Form& form)
 std::vector<std::pair<int32_t, int32_t>> seamPairs(const Form& form)
 {
     std::vector<std::pair<int32_t, int32_t>> pairs;
-    for (const int32_t bars : {1, 2, 4, 8})
+    for (const int32_t bars : kBarCounts)
     {
         const std::vector<int32_t> layout = layoutFor(bars, form);
         const size_t n = layout.size();

@@ -29,7 +29,7 @@ void syncopationEdit(Bar& bar, const RunSetup& run, int32_t attempt)
         return;
     const int32_t p = d > 0 ? (60 * d) / (100 - run.defSync) : (60 * -d) / run.defSync;
     const int32_t eligibleParity = d > 0 ? 0 : 1;
-    Stream s(run.seed, 10, 0, attempt);
+    Stream s(run.seed, StreamId::kSyncopationEdit, 0, attempt);
     uint32_t occupied = stepMask(bar);
     for (AbstractNote& note : bar)
     {
@@ -52,7 +52,7 @@ void octaveSpreadEdit(Bar& bar, const RunSetup& run, int32_t attempt)
     const int32_t d = run.knobs.octaveSpread - run.defOct;
     if (d == 0)
         return;
-    Stream s(run.seed, 11, 0, attempt);
+    Stream s(run.seed, StreamId::kOctaveSpreadEdit, 0, attempt);
     if (d > 0)
     {
         const int32_t p = (60 * d) / (100 - run.defOct);
@@ -69,7 +69,7 @@ void octaveSpreadEdit(Bar& bar, const RunSetup& run, int32_t attempt)
 
 void lengthEdit(Bar& bar, const RunSetup& run, int32_t attempt)
 {
-    Stream s(run.seed, 260, 0, attempt);
+    Stream s(run.seed, StreamId::kLengthEdit, 0, attempt);
     if (!run.prototypePath)
     {
         assignCellLengths(bar, s, run);
@@ -138,9 +138,9 @@ void applyKnobEdits(Bar& bar, const RunSetup& run, int32_t attempt)
     syncopationEdit(bar, run, attempt);
     octaveSpreadEdit(bar, run, attempt);
     lengthEdit(bar, run, attempt);
-    Stream velocities(run.seed, 5, 0, attempt);
+    Stream velocities(run.seed, StreamId::kVelocities, 0, attempt);
     velocityEdit(bar, velocities, run);
-    Stream edits(run.seed, 6, 0, attempt);
+    Stream edits(run.seed, StreamId::kNoteEdits, 0, attempt);
     densityEdit(bar, edits, velocities, run);
     restEdit(bar, edits, run);
     slideEdit(bar, edits, run);

@@ -20,7 +20,7 @@ int32_t choosePrototype(const RunSetup& run, int32_t attempt)
     const int32_t n = tables::kGenreNumProtos[run.genre];
     const int32_t widened = std::min(n, ((n - 1) * run.knobs.randomness + 50) / 100 + 1);
     const int32_t pool = std::max(3, widened);
-    Stream choice(run.seed, 9, kPrototypeOfAttempt, attempt);
+    Stream choice(run.seed, StreamId::kPrototype, kPrototypeOfAttempt, attempt);
     return choice.below(pool);
 }
 
@@ -36,7 +36,7 @@ Bar buildPrototypeBar(const RunSetup& run, int32_t attempt)
     const int16_t* lengths = kProtoLenX100[g][proto];
     const int16_t* velocities = kProtoVelX127[g][proto];
 
-    Stream body(run.seed, 9, attempt, 0);
+    Stream body(run.seed, StreamId::kPrototype, attempt, 0);
     Bar bar;
     int32_t state = kNoPrevState;
     for (int32_t step = 0; step < 16; ++step)

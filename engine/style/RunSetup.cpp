@@ -33,7 +33,7 @@ void choosePath(RunSetup& run)
     if (alwaysPrototype(g))
         return;
 
-    Stream choice(run.seed, 1, 0, 0);
+    Stream choice(run.seed, StreamId::kRunChoice, 0, 0);
     if (g != TechHouse && choice.percent(kGenreProtoPct[g]))
         return;
 
@@ -41,7 +41,7 @@ void choosePath(RunSetup& run)
     const int32_t densityIndex = (run.knobs.density * 103) >> 10;
     const int32_t entry = choice.pick(kGenreDensityClassW[g][densityIndex], kGenreNumClasses[g]);
     run.modelClass = kGenreClasses[g][entry];
-    Stream articulation(run.seed, 4, 0, 0);
+    Stream articulation(run.seed, StreamId::kArticulation, 0, 0);
     run.articulationRow = articulation.pick(kArtW[run.modelClass]);
 }
 

@@ -87,7 +87,7 @@ void assignLengths(Bar& cand, const RunSetup& run, int32_t label, int32_t attemp
 {
     if (!run.prototypePath)
     {
-        Stream s(run.seed, 4, label + kSectionStreamOffset, attempt);
+        Stream s(run.seed, StreamId::kArticulation, label + kSectionStreamOffset, attempt);
         assignCellLengths(cand, s, run);
         return;
     }
@@ -100,8 +100,8 @@ void assignLengths(Bar& cand, const RunSetup& run, int32_t label, int32_t attemp
 // Notes kept from the base bar keep their velocities and slides; only the new ones are voiced.
 void voiceNewNotes(Bar& cand, const RunSetup& run, int32_t label, int32_t attempt)
 {
-    Stream velocities(run.seed, 5, label + kSectionStreamOffset, attempt);
-    Stream slides(run.seed, 6, label + kSectionStreamOffset, attempt);
+    Stream velocities(run.seed, StreamId::kVelocities, label + kSectionStreamOffset, attempt);
+    Stream slides(run.seed, StreamId::kNoteEdits, label + kSectionStreamOffset, attempt);
     for (AbstractNote& note : cand)
     {
         if (note.velX127 != -1)
@@ -122,7 +122,7 @@ Bar varySection(const RunSetup& run, const Bar& base, int32_t label, int32_t pos
     using namespace tables;
     const int32_t c = run.modelClass;
     Bar cand = base;
-    Stream s(run.seed, 8, label, attempt);
+    Stream s(run.seed, StreamId::kSectionVariation, label, attempt);
     const int32_t type = s.pick(kVarTypeW[c][pos]);
     if (type == Rhythm || type == RhythmThenRepitch)
     {

@@ -6,6 +6,23 @@
 namespace BasslineGen::style
 {
 
+// The id of each kind of decision's stream. Every seed's pattern depends on them: they never change.
+namespace StreamId
+{
+constexpr int32_t kRunChoice = 1;      // prototype or cell path, and the model class
+constexpr int32_t kCellCandidates = 2; // cell path candidates and their ranking
+constexpr int32_t kCellPitches = 3;    // degrees of a cell bar
+constexpr int32_t kArticulation = 4;   // articulation row; note lengths of a cell section
+constexpr int32_t kVelocities = 5;     // velocities of new notes
+constexpr int32_t kNoteEdits = 6;      // density, rest and slide edits; slides of a section
+constexpr int32_t kForm = 7;           // the bars' section form
+constexpr int32_t kSectionVariation = 8;
+constexpr int32_t kPrototype = 9; // prototype choice and body
+constexpr int32_t kSyncopationEdit = 10;
+constexpr int32_t kOctaveSpreadEdit = 11;
+constexpr int32_t kLengthEdit = 260;
+} // namespace StreamId
+
 // A SplitMix64 generator cut to its upper 32 bits. Each kind of decision opens its own stream keyed by
 // (seed, id, a, b), so changing how one decision draws never shifts the numbers another one sees.
 class Stream

@@ -15,11 +15,6 @@ namespace
 
 constexpr int32_t kMaxApproachMoves = 12;
 
-int32_t rootNote(const GeneratorParams& params)
-{
-    return params.key + 12 * params.octave + 12;
-}
-
 bool inScale(int32_t pitch, int32_t key, const std::vector<int32_t>& intervals)
 {
     const int32_t pitchClass = ((pitch - key) % 12 + 12) % 12;
@@ -83,7 +78,7 @@ Pattern generateOffline(GeneratorParams& params)
     syncopate(figure, params.syncopation, rng);
     mutate(figure, params.randomness, rng);
 
-    const BarSettings settings{params, rootNote(params)};
+    const BarSettings settings{params, rootPitch(params.key, params.octave)};
     Pattern pattern;
     for (int32_t bar = 0; bar < params.bars; ++bar)
     {

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "PluginEditor.h"
-#include "PluginProcessor.h"
-
-#include <gtest/gtest.h>
+#include "ProcessorFixture.h"
 
 #include <memory>
 
-// A processor with its editor open; the test thread plays the message thread.
-class EditorTest : public ::testing::Test
+// A processor with its editor open.
+class EditorTest : public ProcessorTest
 {
   protected:
     using MainView = TolvaneAudioProcessorEditor::MainView;
@@ -17,15 +15,7 @@ class EditorTest : public ::testing::Test
     MainView& view() { return editor->getMainView(); }
 
     float raw(const char* id) const { return processor->apvts.getRawParameterValue(id)->load(); }
-    void setParameter(const char* id, float rawValue)
-    {
-        auto* parameter = processor->apvts.getParameter(id);
-        ASSERT_NE(parameter, nullptr) << id;
-        parameter->setValueNotifyingHost(parameter->convertTo0to1(rawValue));
-    }
     juce::var editorScale() const { return processor->apvts.state.getProperty("editorScale"); }
 
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    std::unique_ptr<TolvaneAudioProcessor> processor = std::make_unique<TolvaneAudioProcessor>();
     std::unique_ptr<TolvaneAudioProcessorEditor> editor;
 };

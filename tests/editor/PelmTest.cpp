@@ -23,7 +23,6 @@ std::vector<juce::Point<float>> pointsOf(const juce::Path& path)
 
 TEST(Pelm, FontsComeFromTheEmbeddedFaces)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
     EXPECT_EQ(Pelm::mono(12, 599).getTypefacePtr(), Pelm::mono(12, 400).getTypefacePtr());
     EXPECT_EQ(Pelm::mono(12, 600).getTypefacePtr(), Pelm::mono(12, 700).getTypefacePtr());
     EXPECT_NE(Pelm::mono(12, 599).getTypefacePtr(), Pelm::mono(12, 600).getTypefacePtr());

@@ -83,8 +83,6 @@ void expectFooterChangedOnlyInItsFormats(const juce::Image& image, const juce::I
 
 class SnapshotCompare : public ::testing::TestWithParam<double>
 {
-  protected:
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
 };
 
 // With TOLVANE_WRITE_SNAPSHOT_REFERENCES set, the pictures are written as the new references instead.

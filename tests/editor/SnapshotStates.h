@@ -2,6 +2,8 @@
 
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "RawParameter.h"
+#include "StateKeys.h"
 
 #include <array>
 #include <vector>
@@ -38,12 +40,6 @@ inline const std::vector<SnapshotState>& snapshotStates()
 // The scales at which every state is compared; the window's width is 1140 times the scale.
 inline constexpr std::array<double, 3> kSnapshotScales = {0.5, 1.0, 1.4};
 
-inline void setRawParameter(TolvaneAudioProcessor& processor, const char* id, float rawValue)
-{
-    if (auto* parameter = processor.apvts.getParameter(id))
-        parameter->setValueNotifyingHost(parameter->convertTo0to1(rawValue));
-}
-
 // Brings processor and open editor into the state; the view's timer is driven by hand.
 inline void applySnapshotState(TolvaneAudioProcessor& processor, TolvaneAudioProcessorEditor& editor,
                                const SnapshotState& state)
@@ -54,9 +50,9 @@ inline void applySnapshotState(TolvaneAudioProcessor& processor, TolvaneAudioPro
 
     if (state.barsChoice >= 0)
     {
-        setRawParameter(processor, "bars", static_cast<float>(state.barsChoice));
+        setRawParameter(processor.apvts, Parameters::kBars.id, static_cast<float>(state.barsChoice));
         processor.setSeed(20250611u + static_cast<uint32_t>(state.barsChoice));
-        processor.setParamLocked("seed", true);
+        processor.setParamLocked(StateKeys::kSeed, true);
         processor.generateNewPattern();
     }
     for (const int b : state.lockedBars)

@@ -1,4 +1,4 @@
-#include "HostedPlugin.h"
+#include "HostFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -77,19 +77,15 @@ void renderOneBlock(juce::AudioPluginInstance& plugin)
     plugin.processBlock(audio, midi);
 }
 
-class HostChoices : public ::testing::TestWithParam<HostedPlugin::Format>
+class HostChoices : public LoadedPluginTest
 {
   protected:
     void SetUp() override
     {
-        juce::String error;
-        plugin = HostedPlugin::load(GetParam(), error);
-        ASSERT_NE(plugin, nullptr) << error;
-        plugin->prepareToPlay(48000.0, 512);
+        LoadedPluginTest::SetUp();
+        if (plugin != nullptr)
+            plugin->prepareToPlay(48000.0, 512);
     }
-
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
 } // namespace
 

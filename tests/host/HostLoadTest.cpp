@@ -1,4 +1,4 @@
-#include "HostedPlugin.h"
+#include "HostFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,26 +44,8 @@ void renderOneBlock(juce::AudioPluginInstance& plugin)
     plugin.processBlock(audio, midi);
 }
 
-class HostLoad : public ::testing::TestWithParam<HostedPlugin::Format>
+class HostLoad : public LoadedPluginTest
 {
-  protected:
-    void SetUp() override
-    {
-        juce::String error;
-        plugin = HostedPlugin::load(GetParam(), error);
-        ASSERT_NE(plugin, nullptr) << error;
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> makeSecondInstance()
-    {
-        juce::String error;
-        auto second = HostedPlugin::load(GetParam(), error);
-        EXPECT_NE(second, nullptr) << error;
-        return second;
-    }
-
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
 } // namespace
 
@@ -148,7 +130,7 @@ TEST_P(HostLoad, StateRoundTripsThroughTheHost)
     plugin->getStateInformation(saved);
     ASSERT_GT(saved.getSize(), 8u);
 
-    auto restored = makeSecondInstance();
+    auto restored = load();
     ASSERT_NE(restored, nullptr);
     restored->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
     renderOneBlock(*restored);

@@ -1,4 +1,5 @@
-#include "HostedPlugin.h"
+#include "FakePlayHead.h"
+#include "HostFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,37 +8,20 @@ namespace
 constexpr double kSampleRate = 48000.0;
 constexpr int kBlockSize = 512;
 
-// A transport that plays from the start in 4/4 and reports its position from the sample count.
-class RunningPlayHead : public juce::AudioPlayHead
-{
-  public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying(true);
-        info.setBpm(bpm);
-        info.setTimeSignature(TimeSignature{4, 4});
-        info.setTimeInSamples(samplePosition);
-        info.setTimeInSeconds(static_cast<double>(samplePosition) / kSampleRate);
-        info.setPpqPosition(static_cast<double>(samplePosition) / kSampleRate * bpm / 60.0);
-        return info;
-    }
-
-    double bpm = 120.0;
-    juce::int64 samplePosition = 0;
-};
-
 // Note events as "on|off pitch at sample", over the given number of blocks.
 juce::StringArray playNotes(juce::AudioPluginInstance& plugin, int blocks, double bpm = 120.0)
 {
-    RunningPlayHead playHead;
+    // A transport that plays from the start in 4/4.
+    FakePlayHead playHead;
     playHead.bpm = bpm;
+    juce::int64 samplePosition = 0;
     plugin.setPlayHead(&playHead);
     plugin.prepareToPlay(kSampleRate, kBlockSize);
     juce::AudioBuffer<float> audio(plugin.getTotalNumOutputChannels(), kBlockSize);
     juce::StringArray events;
     for (int block = 0; block < blocks; ++block)
     {
+        playHead.moveToSample(samplePosition, kSampleRate);
         juce::MidiBuffer midi;
         plugin.processBlock(audio, midi);
         for (const auto metadata : midi)
@@ -46,9 +30,9 @@ juce::StringArray playNotes(juce::AudioPluginInstance& plugin, int blocks, doubl
             if (message.isNoteOnOrOff())
                 events.add(juce::String(message.isNoteOn() ? "on " : "off ") +
                            juce::String(message.getNoteNumber()) + " at " +
-                           juce::String(playHead.samplePosition + metadata.samplePosition));
+                           juce::String(samplePosition + metadata.samplePosition));
         }
-        playHead.samplePosition += kBlockSize;
+        samplePosition += kBlockSize;
     }
     plugin.releaseResources();
     plugin.setPlayHead(nullptr);
@@ -128,18 +112,8 @@ juce::MemoryBlock hostStateWithPattern(const juce::MemoryBlock& hostState, const
     return {};
 }
 
-class HostPatternState : public ::testing::TestWithParam<HostedPlugin::Format>
+class HostPatternState : public HostFormatTest
 {
-  protected:
-    std::unique_ptr<juce::AudioPluginInstance> load()
-    {
-        juce::String error;
-        auto plugin = HostedPlugin::load(GetParam(), error);
-        EXPECT_NE(plugin, nullptr) << error;
-        return plugin;
-    }
-
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
 };
 
 // One bar of sixteen notes, one on every step, each its own pitch from 36 up.

@@ -9,7 +9,6 @@
 
 TEST(HostVersion, Vst3HostReadsTheProjectVersion)
 {
-    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     juce::String error;
     const auto plugin = HostedPlugin::load(HostedPlugin::Format::vst3, error);
     ASSERT_NE(plugin, nullptr) << error;

@@ -1,29 +1,9 @@
 #pragma once
 
+#include "FakePlayHead.h"
 #include "ProcessorFixture.h"
 
 #include <vector>
-
-// A host transport that the tests set by hand.
-class FakePlayHead : public juce::AudioPlayHead
-{
-  public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        if (!hasPosition)
-            return {};
-        PositionInfo info;
-        info.setIsPlaying(playing);
-        info.setBpm(bpm);
-        info.setPpqPosition(ppq);
-        return info;
-    }
-
-    bool hasPosition = true;
-    bool playing = true;
-    juce::Optional<double> bpm = 120.0;
-    juce::Optional<double> ppq = 0.0;
-};
 
 struct NoteEvent
 {
@@ -56,12 +36,6 @@ inline std::vector<NoteEvent> noteEventsOf(const juce::MidiBuffer& midi)
                           message.isNoteOn() ? message.getVelocity() : 0});
     }
     return events;
-}
-
-inline BasslineGen::BassNote makeNote(int32_t step, int32_t pitch, float length = 1.0f, bool slide = false,
-                                      float velocity = 1.0f)
-{
-    return {step, pitch, velocity, length, slide};
 }
 
 class RendererTest : public ProcessorTest

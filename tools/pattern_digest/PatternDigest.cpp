@@ -8,7 +8,6 @@ namespace
 {
 using namespace BasslineGen;
 
-constexpr int kBarCounts[] = {1, 2, 4, 8};
 constexpr uint32_t kSeedsPerSetting = 40;
 
 void printTemplateRun(Genre genre, int bars, uint32_t seed, float knobLevel)

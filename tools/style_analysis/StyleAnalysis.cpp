@@ -5,8 +5,8 @@
 // Usage: style_analysis [seeds per genre = 2000] [bars = 8]
 
 #include "BasslineGen.h"
+#include "style/KnobPercent.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -25,16 +25,9 @@ const char* const kGenreNames[BasslineGen::kNumGenres] = {"Deep House",   "Tech 
                                                           "Afro / Latin", "Techno",       "Melodic / Prog",
                                                           "UKG / 2-Step", "Electro House"};
 
-int32_t toKnob(float value)
-{
-    return static_cast<int32_t>(std::floor(static_cast<double>(value) * 100.0 + 0.5));
-}
-
 Knobs presetKnobs(BasslineGen::Genre genre)
 {
-    const BasslineGen::GeneratorParams p = BasslineGen::genrePreset(genre);
-    return {toKnob(p.density),    toKnob(p.syncopation),  toKnob(p.randomness), toKnob(p.velocityRange),
-            toKnob(p.noteLength), toKnob(p.octaveSpread), toKnob(p.restProb),   toKnob(p.slideProb)};
+    return BasslineGen::style::knobsFrom(BasslineGen::genrePreset(genre));
 }
 
 bool rootOnDownbeat(const std::vector<AbstractNote>& bar)

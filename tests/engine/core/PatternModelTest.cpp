@@ -170,7 +170,7 @@ TEST(GenrePreset, CopiesOneColumnIntoDefaults)
     EXPECT_EQ(techno.bars, 2);
     EXPECT_EQ(techno.octave, 2);
     EXPECT_EQ(techno.templateUsed, -1);
-    EXPECT_EQ(techno.engine, 1);
+    EXPECT_EQ(techno.engine, BasslineGen::kTemplateEngine);
 
     const BasslineGen::GeneratorParams ukg = BasslineGen::genrePreset(BasslineGen::UKGarage2Step);
     EXPECT_FLOAT_EQ(ukg.swing, 0.45f);

@@ -74,7 +74,7 @@ TEST(Forms, FormIsDrawnFromStreamSevenInEveryRun)
     {
         const Outcome run = generate(BasslineGen::DeepHouse, 1, seed, presetKnobs(BasslineGen::DeepHouse));
         ASSERT_EQ(run.stats.modelClass, 0);
-        style::Stream stream(seed, 7, 0, 0);
+        style::Stream stream(seed, style::StreamId::kForm, 0, 0);
         EXPECT_EQ(run.stats.form, stream.pick(tables::kFormsW[0], tables::kNumForms[0])) << "seed " << seed;
     }
 }

@@ -121,7 +121,7 @@ TEST(GenerateImpl, TechHouseDrawsItsClassAsTheFirstDrawOfStreamOne)
             Knobs knobs = presetKnobs(BasslineGen::TechHouse);
             knobs.density = density;
             const Outcome run = generate(BasslineGen::TechHouse, 1, seed, knobs);
-            Stream stream(seed, 1, 0, 0);
+            Stream stream(seed, BasslineGen::style::StreamId::kRunChoice, 0, 0);
             const int32_t densityIndex = (density * 103) >> 10;
             const int32_t entry =
                 stream.pick(tables::kGenreDensityClassW[BasslineGen::TechHouse][densityIndex], 3);
@@ -142,7 +142,7 @@ TEST(GenerateImpl, MixedGenresChooseTheirPathByTheFirstDrawOfStreamOne)
         for (uint32_t seed = 1; seed <= static_cast<uint32_t>(runs); ++seed)
         {
             const Outcome run = generate(genre, 1, seed, presetKnobs(genre));
-            Stream stream(seed, 1, 0, 0);
+            Stream stream(seed, BasslineGen::style::StreamId::kRunChoice, 0, 0);
             const bool prototype = stream.percent(tables::kGenreProtoPct[genre]);
             ASSERT_EQ(run.stats.prototypePath, prototype) << "genre " << genre << " seed " << seed;
             const int32_t expectedClass =
@@ -269,10 +269,7 @@ TEST(GenerateImpl, PrototypeIsPlayedAsWrittenWhenKnobsAreNeutral)
     for (const int32_t genre : kAlwaysPrototypeGenres)
         for (uint32_t seed = 1; seed <= 60; ++seed)
         {
-            Knobs knobs = presetKnobs(genre);
-            knobs.syncopation = tables::kGenreDefaultSync[genre];
-            knobs.density = tables::kGenreDefaultDensity[genre];
-            knobs.octaveSpread = tables::kGenreDefaultOctSpread[genre];
+            Knobs knobs = knobsOnGenreDefaults(genre);
             knobs.randomness = 0;
             knobs.velocityRange = 0;
             knobs.restProb = 0;

@@ -18,10 +18,7 @@ namespace
 // default-relative edits could change steps or degrees.
 Knobs neutralKnobs(int32_t genre)
 {
-    Knobs k = presetKnobs(genre);
-    k.syncopation = tables::kGenreDefaultSync[genre];
-    k.density = tables::kGenreDefaultDensity[genre];
-    k.octaveSpread = tables::kGenreDefaultOctSpread[genre];
+    Knobs k = knobsOnGenreDefaults(genre);
     k.restProb = 0;
     k.slideProb = 0;
     return k;

@@ -2,8 +2,9 @@
 
 #include "PatternModel.h"
 #include "style/GenerateImpl.h"
+#include "style/KnobPercent.h"
+#include "style/StyleTables.h"
 
-#include <cmath>
 #include <tuple>
 #include <vector>
 
@@ -16,17 +17,22 @@ using BasslineGen::style::GenerateStats;
 using BasslineGen::style::Knobs;
 using Bars = std::vector<Bar>;
 
-inline int32_t toKnob(float value)
-{
-    return static_cast<int32_t>(std::floor(static_cast<double>(value) * 100.0 + 0.5));
-}
-
 // The knobs a genre's presets give, randomness at its default 40.
 inline Knobs presetKnobs(int32_t genre)
 {
-    const BasslineGen::GeneratorParams p = BasslineGen::genrePreset(static_cast<BasslineGen::Genre>(genre));
-    return {toKnob(p.density),    toKnob(p.syncopation),  toKnob(p.randomness), toKnob(p.velocityRange),
-            toKnob(p.noteLength), toKnob(p.octaveSpread), toKnob(p.restProb),   toKnob(p.slideProb)};
+    return BasslineGen::style::knobsFrom(BasslineGen::genrePreset(static_cast<BasslineGen::Genre>(genre)));
+}
+
+// The presets with syncopation, density and octave spread on the genre's own defaults, where the edits
+// relative to those defaults change nothing.
+inline Knobs knobsOnGenreDefaults(int32_t genre)
+{
+    namespace tables = BasslineGen::style::tables;
+    Knobs knobs = presetKnobs(genre);
+    knobs.syncopation = tables::kGenreDefaultSync[genre];
+    knobs.density = tables::kGenreDefaultDensity[genre];
+    knobs.octaveSpread = tables::kGenreDefaultOctSpread[genre];
+    return knobs;
 }
 
 struct Outcome

@@ -40,25 +40,29 @@ TEST(PitchHint, FixedHintsAreNotFolded)
 }
 
 // Seed 5489 gives the outputs 3499211612 (u 0.815), 581869302 (u 0.135) and 3890346734 (u 0.906).
+constexpr uint32_t kKnownSeed = 5489u;
+
+// A random hint from the known seed gives the pitch and leaves the generator that many outputs further.
+void expectRandomHint(int32_t root, float spread, int32_t pitch, unsigned long long outputsUsed)
+{
+    TemplateRng rng(kKnownSeed);
+    EXPECT_EQ(resolvePitchHint(-1, root, NaturalMinor, spread, rng), pitch);
+    TemplateRng after(kKnownSeed);
+    after.discard(outputsUsed);
+    EXPECT_TRUE(rng == after);
+}
+
 TEST(PitchHint, RandomHintDrawsDegreeThenOctave)
 {
-    TemplateRng rng(5489u);
     // 0.815 selects the 3rd degree; spread 0.3 beats 0.135, and 0.906 >= 0.75 goes an octave down.
-    EXPECT_EQ(resolvePitchHint(-1, 36, NaturalMinor, 0.3f, rng), 36 + 3 - 12);
-    TemplateRng after(5489u);
-    after.discard(3);
-    EXPECT_TRUE(rng == after);
+    expectRandomHint(36, 0.3f, 36 + 3 - 12, 3);
 }
 
 TEST(PitchHint, RandomHintWithoutSpreadTakesTwoOutputsAndFolds)
 {
-    TemplateRng rng(5489u);
-    EXPECT_EQ(resolvePitchHint(-1, 95, NaturalMinor, 0.0f, rng), 95 + 3 - 12);
-    TemplateRng after(5489u);
-    after.discard(2);
-    EXPECT_TRUE(rng == after);
+    expectRandomHint(95, 0.0f, 95 + 3 - 12, 2);
 
-    TemplateRng other(5489u);
+    TemplateRng other(kKnownSeed);
     EXPECT_EQ(resolvePitchHint(42, 36, NaturalMinor, 0.0f, other), 39) << "unknown codes draw like -1";
 }
 

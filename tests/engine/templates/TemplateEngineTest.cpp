@@ -72,7 +72,7 @@ TEST(TemplateEngine, SameRecordGivesTheSamePatternAndAFinalisedOne)
 {
     uint32_t seed = 1;
     for (int genre = 0; genre < kNumGenres; ++genre)
-        for (const int32_t bars : {1, 2, 4, 8})
+        for (const int32_t bars : BasslineGen::kBarCounts)
             for (const ScaleType scale : {NaturalMinor, MinorPentatonic, PhrygianDominant})
             {
                 GeneratorParams params;
@@ -211,7 +211,7 @@ TEST(TemplateEngine, BarKindsFollowThePatternLength)
 TEST(TemplateEngine, EachBarKindShapesItsBar)
 {
     constexpr float stored = 0.79f;
-    for (const int32_t bars : {1, 2, 4, 8})
+    for (const int32_t bars : BasslineGen::kBarCounts)
     {
         size_t mostFillNotes[8] = {};
         for (uint32_t seed = 1; seed <= 60; ++seed)

@@ -1,0 +1,35 @@
+#include "SourceBarCycling.h"
+
+#include "RemapNote.h"
+
+#include <algorithm>
+
+BasslineGen::Pattern cycleSourceBars(const BasslineGen::Pattern& source, const PatternContext& sourceContext,
+                                     const PatternContext& target)
+{
+    constexpr int32_t kSteps = BasslineGen::kStepsPerBar;
+    const int32_t sourceBars = std::max(sourceContext.bars, 1);
+    // Only a move in bars keeps every pitch, also pitches outside the scale.
+    const bool samePitches = sourceContext.key == target.key && sourceContext.scale == target.scale &&
+                             sourceContext.octave == target.octave;
+
+    BasslineGen::Pattern notes;
+    notes.reserve(static_cast<size_t>(BasslineGen::kMaxBars * kSteps));
+    for (int32_t bar = 0; bar < target.bars; ++bar)
+    {
+        const int32_t sourceBar = bar % sourceBars;
+        for (const auto& note : source)
+        {
+            if (note.step < 0 || note.step / kSteps != sourceBar)
+                continue;
+            BasslineGen::BassNote copy = note;
+            copy.step = kSteps * bar + note.step % kSteps;
+            if (!samePitches)
+                copy.pitch = remapNote(note.pitch, sourceContext.key, sourceContext.scale,
+                                       sourceContext.octave, target.key, target.scale, target.octave);
+            notes.push_back(copy);
+        }
+    }
+    BasslineGen::finalisePattern(notes, target.bars);
+    return notes;
+}

@@ -1,0 +1,177 @@
+#include "PluginProcessor.h"
+
+#include "MidiVelocity.h"
+#include "NoteTiming.h"
+#include "PlaybackCursor.h"
+#include "SampleRate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kMinimumUsableBpm = 1.0;
+constexpr double kLowestBpm = 20.0;
+constexpr double kHighestBpm = 999.0;
+constexpr juce::uint8 kNoteOn = 0x90;
+constexpr juce::uint8 kNoteOff = 0x80;
+
+void addNoteEvent(juce::MidiBuffer& midi, juce::uint8 status, int32_t pitch, int velocity, int sampleOffset)
+{
+    const juce::uint8 bytes[3] = {status, static_cast<juce::uint8>(pitch & 0x7F),
+                                  static_cast<juce::uint8>(velocity)};
+    midi.addEvent(bytes, 3, sampleOffset);
+}
+
+// Note-off offsets are truncated toward zero; beyond the int range only "later than this block" matters.
+int64_t samplesFor(double steps, double samplesPerStep)
+{
+    return static_cast<int64_t>(steps * samplesPerStep);
+}
+
+// Note-ons go to the nearest sample, which is also what decides the block a start belongs to.
+int64_t nearestSampleFor(double steps, double samplesPerStep)
+{
+    return static_cast<int64_t>(std::floor(steps * samplesPerStep + 0.5));
+}
+
+// The first pass through the loop at which a note starting at loop step `start` is at or after `from`,
+// found from the pass in which `from` lies (the start is within the loop, so it is that one or the next).
+double firstPassFrom(double start, double from, double loopSteps, double passOfFrom)
+{
+    double pass = passOfFrom;
+    while (start + pass * loopSteps < from)
+        ++pass;
+    while (start + (pass - 1.0) * loopSteps >= from)
+        --pass;
+    return pass;
+}
+} // namespace
+
+void TolvaneAudioProcessor::prepareToPlay(double newSampleRate, int)
+{
+    sampleRate = usableSampleRate(newSampleRate);
+}
+
+void TolvaneAudioProcessor::releaseResources()
+{
+    if (activeNoteCount > 0)
+        allNotesOffPending = true;
+}
+
+void TolvaneAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
+{
+    audio.clear();
+    allNotesOffPending = false;
+    flushAllNotesOff(midi);
+    playbackCursor.relocate();
+}
+
+void TolvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    audio.clear();
+    if (allNotesOffPending.exchange(false))
+        flushAllNotesOff(midi);
+
+    const int numSamples = audio.getNumSamples();
+    if (numSamples <= 0)
+        return;
+
+    auto* hostPlayHead = getPlayHead();
+    const auto position = hostPlayHead != nullptr ? hostPlayHead->getPosition()
+                                                  : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+    if (!position.hasValue() || !position->getIsPlaying())
+    {
+        flushAllNotesOff(midi);
+        playbackCursor.relocate();
+        return;
+    }
+
+    if (const auto bpm = position->getBpm();
+        bpm.hasValue() && std::isfinite(*bpm) && *bpm > kMinimumUsableBpm)
+    {
+        playbackBpm = std::clamp(*bpm, kLowestBpm, kHighestBpm);
+        hostBpm = playbackBpm;
+    }
+
+    sendDueNoteOffs(midi, numSamples);
+
+    const auto ppq = position->getPpqPosition();
+    if (!ppq.hasValue() || !std::isfinite(*ppq))
+    {
+        playbackCursor.relocate();
+        return;
+    }
+
+    // Advanced before the lock is tried: the notes of a block that finds the lock busy are skipped, not
+    // delayed to the next block.
+    const double samplesPerStep = sampleRate * 60.0 / playbackBpm * 0.25;
+    const BlockWindow window = playbackCursor.advance(*ppq, numSamples, samplesPerStep);
+
+    const juce::SpinLock::ScopedTryLockType lock(patternLock);
+    if (!lock.isLocked() || livePattern.empty())
+        return;
+    startPatternNotes(midi, numSamples, samplesPerStep, window);
+}
+
+void TolvaneAudioProcessor::flushAllNotesOff(juce::MidiBuffer& midi)
+{
+    for (int32_t i = 0; i < activeNoteCount; ++i)
+        addNoteEvent(midi, kNoteOff, activeNotes[static_cast<size_t>(i)].note, 0, 0);
+    activeNoteCount = 0;
+}
+
+void TolvaneAudioProcessor::sendDueNoteOffs(juce::MidiBuffer& midi, int numSamples)
+{
+    for (int32_t i = 0; i < activeNoteCount;)
+    {
+        auto& entry = activeNotes[static_cast<size_t>(i)];
+        if (entry.samplesLeft < numSamples)
+        {
+            addNoteEvent(midi, kNoteOff, entry.note, 0, std::clamp(entry.samplesLeft, 0, numSamples - 1));
+            --activeNoteCount;
+            entry = activeNotes[static_cast<size_t>(activeNoteCount)];
+        }
+        else
+        {
+            entry.samplesLeft -= numSamples;
+            ++i;
+        }
+    }
+}
+
+// Called with patternLock held.
+void TolvaneAudioProcessor::startPatternNotes(juce::MidiBuffer& midi, int numSamples, double samplesPerStep,
+                                              const BlockWindow& window)
+{
+    const double loopSteps = loopLengthSteps(liveContext.bars);
+    const double swingOffset = swingOffsetSteps(swingRaw);
+    const double passOfBegin = std::floor(window.begin / loopSteps);
+
+    const int64_t lastSample = numSamples - 1;
+    for (size_t index = 0; index < livePattern.size(); ++index)
+    {
+        const auto& note = livePattern[index];
+        const NoteSpan span = noteTiming(livePattern, index, loopSteps, swingOffset);
+        // Each start is computed as start + pass × loop in every block, so neighbouring blocks compare
+        // the very same value against the boundary they share.
+        for (double pass = firstPassFrom(span.start, window.begin, loopSteps, passOfBegin);; ++pass)
+        {
+            const double start = span.start + pass * loopSteps;
+            if (!(start < window.end))
+                break;
+            const double rel = start - window.hostStart;
+            const int64_t on = std::clamp(nearestSampleFor(rel, samplesPerStep), int64_t{0}, lastSample);
+            addNoteEvent(midi, kNoteOn, note.pitch, midiVelocity(note.velocity), static_cast<int>(on));
+            const int64_t off = std::max(samplesFor(rel + span.duration, samplesPerStep), on + 1);
+            if (off < numSamples)
+                addNoteEvent(midi, kNoteOff, note.pitch, 0, static_cast<int>(off));
+            else if (activeNoteCount == kMaxActiveNotes)
+                addNoteEvent(midi, kNoteOff, note.pitch, 0, numSamples - 1);
+            else
+                activeNotes[static_cast<size_t>(activeNoteCount++)] = {
+                    note.pitch, static_cast<int32_t>(std::min<int64_t>(off - numSamples, INT32_MAX))};
+        }
+    }
+}
