@@ -53,7 +53,6 @@ struct OpenEditor
         editor->paintEntireComponent(g, true);
     }
 
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
     std::unique_ptr<TolvaneAudioProcessor> processor = std::make_unique<TolvaneAudioProcessor>();
     std::unique_ptr<TolvaneAudioProcessorEditor> editor;
     juce::Image canvas;

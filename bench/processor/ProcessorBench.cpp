@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 // Budgets: a generation should fit well inside one 60 Hz frame (16.7 ms) of the message thread; a block
@@ -17,12 +16,21 @@ namespace
 constexpr double kSampleRate = 48000.0;
 constexpr double kBpm = 124.0;
 
-// One processor for the whole run: JUCE needs its message manager before a processor exists.
+// One processor across runs and repetitions, so each generation starts from the last one's pattern. JUCE
+// deletes it as it shuts down, so the processor never outlives JUCE.
+struct SharedProcessor : private juce::DeletedAtShutdown
+{
+    ~SharedProcessor() override { clearSingletonInstance(); }
+
+    TolvaneAudioProcessor processor;
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL(SharedProcessor)
+};
+JUCE_IMPLEMENT_SINGLETON(SharedProcessor)
+
 TolvaneAudioProcessor& sharedProcessor()
 {
-    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    static auto processor = std::make_unique<TolvaneAudioProcessor>();
-    return *processor;
+    return SharedProcessor::getInstance()->processor;
 }
 
 double percentile(std::vector<double> values, double fraction)
@@ -87,5 +95,3 @@ BENCHMARK(BM_GenerateNewPattern)
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_ProcessBlock)->Arg(64)->Arg(512)->Unit(benchmark::kNanosecond);
-
-BENCHMARK_MAIN();

@@ -19,7 +19,6 @@ BasslineGen::Pattern fullEightBars(int32_t lowestPitch)
 
 std::unique_ptr<TolvaneAudioProcessor> processorWithFullPattern()
 {
-    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
     auto processor = std::make_unique<TolvaneAudioProcessor>();
     TolvaneAudioProcessor::PatternMeta meta;
     meta.engine = BasslineGen::kStyleEngine;
