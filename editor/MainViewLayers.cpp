@@ -16,7 +16,7 @@ void MainView::paint(juce::Graphics& g)
     const int bars = processor.getBarCount();
     const float scale = pixelScale(g);
 
-    const RestPictureKey key{scale, getWidth(), getHeight(), bars, barLockMask(), patternGeneration};
+    const RestPictureKey key = restPictureKeyAt(scale, bars);
     if (!restPicture.isValid() || !(key == restPictureKey))
     {
         // While the inputs keep changing (a window being resized) the picture would be redrawn in full at
@@ -62,6 +62,11 @@ bool MainView::RestPictureKey::operator==(const RestPictureKey& other) const
            barLockMask == other.barLockMask && patternGeneration == other.patternGeneration;
 }
 
+MainView::RestPictureKey MainView::restPictureKeyAt(float scale, int bars) const
+{
+    return {scale, getWidth(), getHeight(), bars, processor.barLockMask(), patternGeneration};
+}
+
 void MainView::refreshPreviewNotes()
 {
     // The pattern lock is the audio thread's too: it is taken only when a new pattern was committed.
@@ -70,15 +75,6 @@ void MainView::refreshPreviewNotes()
     processor.copyPattern(previewNotes);
     previewNotesStale = false;
     ++patternGeneration;
-}
-
-uint32_t MainView::barLockMask() const
-{
-    uint32_t mask = 0;
-    for (size_t b = 0; b < processor.barLocks.size(); ++b)
-        if (processor.barLocks[b].load())
-            mask |= 1u << b;
-    return mask;
 }
 
 float MainView::pixelScale(juce::Graphics& g) const
@@ -143,8 +139,7 @@ void MainView::repaintMovingLayers()
 {
     // What moved since the last tick: where the animations were and where they are now, and the glow
     // only when its levels changed. A new pattern, lock or bar count changes the whole preview.
-    const RestPictureKey key{restPictureKey.scale,    getWidth(),    getHeight(),
-                             processor.getBarCount(), barLockMask(), patternGeneration};
+    const RestPictureKey key = restPictureKeyAt(restPictureKey.scale, processor.getBarCount());
     const auto levels = glowLevels();
     auto regions = animatedRegions(!(levels == paintedGlowLevels));
     if (previewNotesStale || !(key == restPictureKey))

@@ -226,6 +226,8 @@ class TolvaneAudioProcessorEditor : public juce::AudioProcessorEditor
             uint32_t patternGeneration = 0;
             bool operator==(const RestPictureKey& other) const;
         };
+        // What the picture at rest would be drawn from now.
+        RestPictureKey restPictureKeyAt(float scale, int bars) const;
         // The glow's two alpha bytes: the glow looks the same as long as they do.
         struct GlowLevels
         {
@@ -247,7 +249,6 @@ class TolvaneAudioProcessorEditor : public juce::AudioProcessorEditor
         void paintMovingLayers(juce::Graphics& g, int bars);
         float pixelScale(juce::Graphics& g) const;
         void refreshPreviewNotes();
-        uint32_t barLockMask() const;
         std::vector<juce::Rectangle<int>> animatedRegions(bool withGlow) const;
         void repaintMovingLayers();
         GlowLevels glowLevels() const;

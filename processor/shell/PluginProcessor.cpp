@@ -116,6 +116,21 @@ void TolvaneAudioProcessor::setSeed(uint32_t seed)
     apvts.state.setProperty(StateKeys::kSeed, static_cast<juce::int64>(seed), nullptr);
 }
 
+uint32_t TolvaneAudioProcessor::barLockMask() const
+{
+    uint32_t mask = 0;
+    for (size_t bar = 0; bar < barLocks.size(); ++bar)
+        if (barLocks[bar].load())
+            mask |= 1u << bar;
+    return mask;
+}
+
+void TolvaneAudioProcessor::setBarLockMask(uint32_t mask)
+{
+    for (size_t bar = 0; bar < barLocks.size(); ++bar)
+        barLocks[bar].store((mask & (1u << bar)) != 0);
+}
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new TolvaneAudioProcessor();

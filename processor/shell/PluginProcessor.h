@@ -58,6 +58,9 @@ class TolvaneAudioProcessor : public juce::AudioProcessor, private juce::Timer
     bool isParamLocked(const juce::String& id) const;
     void setParamLocked(const juce::String& id, bool locked);
     void setSeed(uint32_t seed);
+    // The eight bar locks as bits, bar 0 lowest.
+    uint32_t barLockMask() const;
+    void setBarLockMask(uint32_t mask);
 
     // A consistent snapshot of the store; null outputs are skipped. Never called on the audio thread.
     void copyPattern(BasslineGen::Pattern& notes, PatternContext* context = nullptr,

@@ -12,8 +12,6 @@ namespace
 {
 const juce::Identifier kPatternType{StateKeys::kPattern};
 
-using BarLocks = std::array<std::atomic<bool>, BasslineGen::kMaxBars>;
-
 void removePatternChildren(juce::ValueTree& tree)
 {
     for (int i = tree.getNumChildren(); --i >= 0;)
@@ -71,25 +69,10 @@ bool repeatsAProperty(const juce::ValueTree& tree)
     return false;
 }
 
-uint32_t barLockMaskOf(const BarLocks& locks)
-{
-    uint32_t mask = 0;
-    for (size_t bar = 0; bar < locks.size(); ++bar)
-        if (locks[bar].load())
-            mask |= 1u << bar;
-    return mask;
-}
-
-void storeBarLockMask(BarLocks& locks, uint32_t mask)
-{
-    for (size_t bar = 0; bar < locks.size(); ++bar)
-        locks[bar].store((mask & (1u << bar)) != 0);
-}
-
 void restorePattern(TolvaneAudioProcessor& processor, const juce::ValueTree& pattern)
 {
     auto restored = PatternState::read(pattern, processor.currentContext(), processor.currentSeed.load());
-    storeBarLockMask(processor.barLocks, restored.barLockMask);
+    processor.setBarLockMask(restored.barLockMask);
     processor.commitPattern(std::move(restored.notes), std::move(restored.source), restored.context,
                             restored.meta);
 }
@@ -97,7 +80,7 @@ void restorePattern(TolvaneAudioProcessor& processor, const juce::ValueTree& pat
 // An older state holds only a seed: its pattern came from the template engine.
 void restoreWithoutPattern(TolvaneAudioProcessor& processor)
 {
-    storeBarLockMask(processor.barLocks, 0);
+    processor.setBarLockMask(0);
     const auto context = processor.currentContext();
     TolvaneAudioProcessor::PatternMeta meta;
     meta.engine = BasslineGen::kTemplateEngine;
@@ -125,7 +108,7 @@ void TolvaneAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
     PatternContext context;
     PatternMeta meta;
     copyPattern(notes, &context, &meta, &source);
-    state.appendChild(PatternState::write(notes, context, meta, barLockMaskOf(barLocks), source), nullptr);
+    state.appendChild(PatternState::write(notes, context, meta, barLockMask(), source), nullptr);
 
     if (auto xml = state.createXml())
         copyXmlToBinary(*xml, destData);
