@@ -1,0 +1,26 @@
+#include "PositionRate.h"
+
+void PositionRate::observe(double position, double samplesSincePrevious)
+{
+    if (marks == 0)
+    {
+        latest = older = newer = {position, 0.0};
+        marks = 1;
+        return;
+    }
+    latest = {position, latest.sample + samplesSincePrevious};
+    if (latest.position - newer.position >= span)
+    {
+        older = newer;
+        newer = latest;
+        marks = 2;
+    }
+}
+
+std::optional<double> PositionRate::perSample() const
+{
+    const double samples = latest.sample - older.sample;
+    if (marks < 2 || !(samples > 0.0))
+        return std::nullopt;
+    return (latest.position - older.position) / samples;
+}
