@@ -46,6 +46,15 @@ double firstPassFrom(double start, double from, double loopSteps, double passOfF
         --pass;
     return pass;
 }
+
+std::optional<LoopRange> loopRangeOf(const juce::AudioPlayHead::PositionInfo& position)
+{
+    const auto points = position.getLoopPoints();
+    if (!position.getIsLooping() || !points.hasValue() || !std::isfinite(points->ppqStart) ||
+        !std::isfinite(points->ppqEnd) || !(points->ppqEnd > points->ppqStart))
+        return std::nullopt;
+    return LoopRange{points->ppqStart, points->ppqEnd};
+}
 } // namespace
 
 void TolvaneAudioProcessor::prepareToPlay(double newSampleRate, int)
@@ -106,13 +115,14 @@ void TolvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& audio, juce::
 
     // Advanced before the lock is tried: the notes of a block that finds the lock busy are skipped, not
     // delayed to the next block.
-    const double samplesPerStep = sampleRate * 60.0 / playbackBpm * 0.25;
-    const BlockWindow window = playbackCursor.advance(*ppq, numSamples, samplesPerStep);
+    const BlockPlan plan =
+        playbackCursor.advance({*ppq, numSamples, sampleRate, playbackBpm, loopRangeOf(*position)});
 
     const juce::SpinLock::ScopedTryLockType lock(patternLock);
     if (!lock.isLocked() || livePattern.empty())
         return;
-    startPatternNotes(midi, numSamples, samplesPerStep, window);
+    for (int segment = 0; segment < plan.segmentCount; ++segment)
+        startPatternNotes(midi, numSamples, plan.samplesPerStep, plan.segments[static_cast<size_t>(segment)]);
 }
 
 void TolvaneAudioProcessor::flushAllNotesOff(juce::MidiBuffer& midi)
@@ -143,11 +153,11 @@ void TolvaneAudioProcessor::sendDueNoteOffs(juce::MidiBuffer& midi, int numSampl
 
 // Called with patternLock held.
 void TolvaneAudioProcessor::startPatternNotes(juce::MidiBuffer& midi, int numSamples, double samplesPerStep,
-                                              const BlockWindow& window)
+                                              const BlockSegment& segment)
 {
     const double loopSteps = loopLengthSteps(liveContext.bars);
     const double swingOffset = swingOffsetSteps(swingRaw);
-    const double passOfBegin = std::floor(window.begin / loopSteps);
+    const double passOfBegin = std::floor(segment.begin / loopSteps);
 
     const int64_t lastSample = numSamples - 1;
     for (size_t index = 0; index < livePattern.size(); ++index)
@@ -156,12 +166,12 @@ void TolvaneAudioProcessor::startPatternNotes(juce::MidiBuffer& midi, int numSam
         const NoteSpan span = noteTiming(livePattern, index, loopSteps, swingOffset);
         // Each start is computed as start + pass × loop in every block, so neighbouring blocks compare
         // the very same value against the boundary they share.
-        for (double pass = firstPassFrom(span.start, window.begin, loopSteps, passOfBegin);; ++pass)
+        for (double pass = firstPassFrom(span.start, segment.begin, loopSteps, passOfBegin);; ++pass)
         {
             const double start = span.start + pass * loopSteps;
-            if (!(start < window.end))
+            if (!(start < segment.end))
                 break;
-            const double rel = start - window.hostStart;
+            const double rel = start - segment.hostStart;
             const int64_t on = std::clamp(nearestSampleFor(rel, samplesPerStep), int64_t{0}, lastSample);
             addNoteEvent(midi, kNoteOn, note.pitch, midiVelocity(note.velocity), static_cast<int>(on));
             const int64_t off = std::max(samplesFor(rel + span.duration, samplesPerStep), on + 1);

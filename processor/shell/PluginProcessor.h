@@ -126,7 +126,7 @@ class TolvaneAudioProcessor : public juce::AudioProcessor, private juce::Timer
     void flushAllNotesOff(juce::MidiBuffer& midi);
     void sendDueNoteOffs(juce::MidiBuffer& midi, int numSamples);
     void startPatternNotes(juce::MidiBuffer& midi, int numSamples, double samplesPerStep,
-                           const BlockWindow& window);
+                           const BlockSegment& segment);
 
     // Looked up once: a lookup by ID builds a juce::String, which the audio thread must not allocate.
     const std::atomic<float>* swingRaw = apvts.getRawParameterValue(Parameters::kSwing.id);

@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-// A host transport set by hand: playing or stopped, tempo and position in quarter notes, 4/4.
+// A host transport set by hand: playing or stopped, tempo and position in quarter notes, 4/4, looping or not.
 class FakePlayHead : public juce::AudioPlayHead
 {
   public:
@@ -17,6 +17,8 @@ class FakePlayHead : public juce::AudioPlayHead
         info.setTimeSignature(TimeSignature{4, 4});
         info.setTimeInSamples(timeInSamples);
         info.setTimeInSeconds(timeInSeconds);
+        info.setIsLooping(loopPoints.hasValue());
+        info.setLoopPoints(loopPoints);
         return info;
     }
 
@@ -35,4 +37,5 @@ class FakePlayHead : public juce::AudioPlayHead
     juce::Optional<double> ppq = 0.0;
     juce::Optional<juce::int64> timeInSamples;
     juce::Optional<double> timeInSeconds;
+    juce::Optional<LoopPoints> loopPoints; // looping when set
 };

@@ -63,6 +63,7 @@ class DueNoteOns
                     due.time = static_cast<double>(block.firstSample) + offset;
                 due.required |= required;
                 due.tolerance = std::max({due.tolerance, 0.5 + kHair, -offset + kHair});
+                due.deferral = std::max(due.deferral, block.samplesPerStep * kLongestDeferralSteps);
             }
         }
         previousSamplesPerStep = block.samplesPerStep;
@@ -93,7 +94,8 @@ class DueNoteOns
                  it != byTime.end() && it->first <= std::make_pair(pitch, t + kLargestTolerance); ++it)
             {
                 Due& due = *it->second;
-                if (!due.matched && std::abs(due.time - t) <= due.tolerance &&
+                const double late = t - due.time;
+                if (!due.matched && late >= -due.tolerance && late <= due.tolerance + due.deferral &&
                     (match == nullptr || std::abs(due.time - t) < std::abs(match->time - t)))
                     match = &due;
             }
@@ -116,6 +118,7 @@ class DueNoteOns
         int pitch = 0;
         double time = 0.0;
         double tolerance = 0.0;
+        double deferral = 0.0; // how much later it may come
         bool required = false;
         bool matched = false;
     };
@@ -127,8 +130,12 @@ class DueNoteOns
     };
 
     static constexpr double kHair = 1.0e-3; // samples
-    // Half a sample of the slowest tempo at the lowest rate, counted at the fastest tempo and highest rate.
-    static constexpr double kLargestTolerance = 256.0;
+    // After a host has strayed from its predicted position (a clamped tempo, say), a start within 1/1920
+    // quarter of a block's end waits for the next block.
+    static constexpr double kLongestDeferralSteps = 4.0 / 1920.0;
+    // Half a sample of the slowest tempo at the lowest rate, counted at the fastest tempo and highest rate,
+    // plus the longest deferral: 1/1920 quarter at 20 BPM and 192 kHz.
+    static constexpr double kLargestTolerance = 256.0 + 300.0;
     static constexpr int kShownFaults = 8;
 
     int64_t stretch = 0;

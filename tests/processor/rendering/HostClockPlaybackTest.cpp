@@ -120,6 +120,17 @@ class HostClockPlayback : public RendererTest, public ::testing::WithParamInterf
         return heard;
     }
 
+    // A start within as far as the host's positions stray of a block's end waits for the next block.
+    double deferral(const Playback& playback) const
+    {
+        switch (GetParam())
+        {
+        case HostClock::jittered: return 2.0;
+        case HostClock::tickGrid: return 2.0 * hostError(playback);
+        default: return 0.0;
+        }
+    }
+
     // Every note-on due before the end comes exactly once, in order and near its exact time; each
     // note-off follows its note-on and lands where the timing rule ends the note. Returns the faults.
     std::string faultsOf(const Playback& playback, const std::vector<Heard>& heard)
@@ -147,7 +158,8 @@ class HostClockPlayback : public RendererTest, public ::testing::WithParamInterf
                            << " of pass " << pass << " was due at " << exact << "; ";
                     return faults.str();
                 }
-                if (std::abs(static_cast<double>(event.time) - exact) > slack ||
+                const double late = static_cast<double>(event.time) - exact;
+                if (late < -slack || late > slack + deferral(playback) ||
                     static_cast<double>(event.time) < lastOn)
                     faults << "step " << step << " of pass " << pass << " at " << event.time << ", exact "
                            << exact << "; ";

@@ -72,6 +72,7 @@ TEST_F(HostSimulation, EveryNoteOnComesOnceAndGetsExactlyOneNoteOffAndNothingSti
     DueNoteOns due;
     bool previousChecked = false;
     double previousBpm = bpm;
+    double lastBlockQuarters = 0.0;
     juce::AudioBuffer<float> audio(2, kMaxBlock);
     juce::MidiBuffer midi;
 
@@ -87,9 +88,11 @@ TEST_F(HostSimulation, EveryNoteOnComesOnceAndGetsExactlyOneNoteOffAndNothingSti
         bool jumped = false;
         if (chance(0.01))
         {
-            // A jump, not a nudge that the renderer would follow as a jittering host.
+            // A jump, not a drift within a block's length that the renderer bridges as a host's rounding or
+            // stale tempo.
+            const double nudge = 0.25 + 2.0 * lastBlockQuarters;
             const double target = pickReal(-8.0, 40.0);
-            ppq = std::abs(target - ppq) < 0.25 ? target + 1.0 : target;
+            ppq = std::abs(target - ppq) < nudge ? target + 2.0 * nudge : target;
             jumped = true;
         }
         // Mostly playing, with stops and bypassed stretches now and then.
@@ -136,8 +139,9 @@ TEST_F(HostSimulation, EveryNoteOnComesOnceAndGetsExactlyOneNoteOffAndNothingSti
         }
 
         now += numSamples;
+        lastBlockQuarters = numSamples / sampleRate * bpm / 60.0;
         if (playHead.playing)
-            ppq += numSamples / sampleRate * bpm / 60.0;
+            ppq += lastBlockQuarters;
     }
 
     playHead.playing = false;

@@ -22,17 +22,19 @@ TEST_F(RendererTest, PlacesNoteOnAndOffAtTheirSampleOffsets)
     EXPECT_EQ(processor->activeNoteCount, 0);
 }
 
-TEST_F(RendererTest, NoteStartingHalfAStepIntoTheBlockTruncatesItsOffset)
+TEST_F(RendererTest, NoteOnGoesToTheNearestSampleAndItsNoteOffIsTruncated)
 {
-    processor->prepareToPlay(44100.0, 512); // 5512.5 samples per step
+    processor->prepareToPlay(44100.0, 512);
+    playHead.bpm = 128.0; // 5167.96875 samples per step
     livePatternIs({makeNote(4, 36)}, 1);
     playHead.ppq = 3.5 / 4.0;
     const auto events = render(4000);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0], (NoteEvent{2756, true, 36, 127}));
+    // Half a step in: 2583.98 samples.
+    EXPECT_EQ(events[0], (NoteEvent{2584, true, 36, 127}));
     ASSERT_EQ(processor->activeNoteCount, 1);
-    // Off at (0.5 + 0.95) steps = 7993.125 samples, 3993 after this block.
-    EXPECT_EQ(processor->activeNotes[0].samplesLeft, 7993 - 4000);
+    // Off at (0.5 + 0.95) steps = 7493.55 samples, 3493 after this block.
+    EXPECT_EQ(processor->activeNotes[0].samplesLeft, 7493 - 4000);
 }
 
 TEST_F(RendererTest, PendingNoteOffArrivesInALaterBlock)
@@ -212,6 +214,7 @@ TEST_F(RendererTest, BusyPatternLockSkipsNewNotesButNotPendingNoteOffs)
         const juce::SpinLock::ScopedLockType held(processor->patternLock);
         EXPECT_EQ(render(2 * kSamplesPerStep), (std::vector<NoteEvent>{{5700 - 512, false, 36, 0}}));
     }
+    playHead.ppq = 4.0; // the next bar
     EXPECT_FALSE(render(2 * kSamplesPerStep).empty());
 }
 
