@@ -19,9 +19,13 @@ class MidiExport : public ProcessorTest
     {
         if (const char* currentHome = std::getenv("HOME"))
             savedHome = currentHome;
-        home = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getNonexistentChildFile("tolvane-home", "");
-        ASSERT_TRUE(home.createDirectory().wasOk());
+        // Made atomically: test programs running side by side must not share (and delete) one folder.
+        auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                          .getChildFile("tolvane-home-XXXXXX")
+                          .getFullPathName()
+                          .toStdString();
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        home = juce::File(folder);
         setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
         setParameter("swing", 0.0f);
     }
