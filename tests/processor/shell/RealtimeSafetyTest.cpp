@@ -2,6 +2,7 @@
 #include "NoteLedger.h"
 #include "PatternTestHelpers.h"
 
+#include <cmath>
 #include <random>
 #include <thread>
 
@@ -67,6 +68,10 @@ class AudioThread
         midi.ensureSize(64 * 1024);
         int64_t now = 0;
         double ppq = 0.0;
+        // A two-bar loop whose wraps fall inside blocks, and a position moving faster than the reported
+        // 120 BPM: every path of the playback cursor runs.
+        constexpr double kLoopQuarters = 8.0;
+        playHead.loopPoints = juce::AudioPlayHead::LoopPoints{0.0, kLoopQuarters};
         while (!stop.load())
         {
             const int numSamples = 1 + static_cast<int>(random() % kMaxBlock);
@@ -86,7 +91,7 @@ class AudioThread
             inspect(events);
             report.ledger.take(events, now);
             now += numSamples;
-            ppq += numSamples / 48000.0 * 2.0;
+            ppq = std::fmod(ppq + numSamples / 48000.0 * 2.2, kLoopQuarters);
         }
         playHead.playing = false;
         midi.clear();
