@@ -65,7 +65,7 @@ class BarBeatUnit
 
   private:
     // A provisional reading needs this much motion of the fraction: its rounding (1/1920) then spoils the
-    // pace by at most 4%, far less than the factor of two or more between the readings.
+    // pace by at most 2.5%, far less than the factor of two or more between the readings.
     static constexpr double paceSpan = 1.0 / 48.0;
     // How near a reading's pace must come to the one it is tested against.
     static constexpr double agreement = 0.25;

@@ -68,12 +68,11 @@ class TransportClock
         const bool oneCycleOn = speed > 0.0 && speed == previousSpeed && cyclesSinceMessage == 1 &&
                                 message.frame && previousFrame && *message.frame == *previousFrame;
         const auto barBeat = barBeatOf(message);
-        if (oneCycleOn && barBeat && previousBarBeat &&
-            unit.observe(*previousBarBeat, *barBeat, framesSinceMessage,
-                         tempo.givenInQuarters() / 60.0 / sampleRate))
-            tempo.restart();
-        else if (!oneCycleOn)
+        if (!oneCycleOn || !barBeat || !previousBarBeat)
             unit.restart();
+        else if (unit.observe(*previousBarBeat, *barBeat, framesSinceMessage,
+                              tempo.givenInQuarters() / 60.0 / sampleRate))
+            tempo.restart();
         previousBarBeat = barBeat;
 
         const auto musical = musicalQuartersOf(message, barBeat);
@@ -82,7 +81,8 @@ class TransportClock
         if (musical)
             tempo.observe(*musical, framesSinceMessage);
         previousMusical = musical;
-        current.bpm = tempo.quartersPerMinute();
+        if (given || tempo.measuresMotion())
+            current.bpm = tempo.quartersPerMinute();
 
         if (musical)
             current.ppq = musical;

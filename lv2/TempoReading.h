@@ -51,6 +51,7 @@ class TempoReading
     // The given tempo in quarters per minute with the note value last seen to match the motion.
     double givenInQuarters() const { return given * factor; }
     double quartersPerMinute() const { return reported; }
+    bool measuresMotion() const { return measured().has_value(); }
 
   private:
     static constexpr double quickSpan = 1.0 / 32.0;

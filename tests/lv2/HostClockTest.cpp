@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -68,8 +67,8 @@ void playLikeArdour(const Case& c, uint32_t period, Worst& ppq, Worst& bpm)
 }
 } // namespace
 
-// The position within a quarter of Ardour's (tick-rounded) quarter position, and the tempo the rate at which
-// it moves, in meters whose beat is an eighth (where Ardour counts barBeat's fraction in quarters), with a
+// The position within a tick of Ardour's quarter-note position, and the tempo the rate at which it moves, in
+// meters whose beat is an eighth (where Ardour counts barBeat's fraction in quarters), with a
 // tempo written in eighths, and inside a ramp where Ardour keeps sending the ramp's start tempo.
 TEST(TransportClockInArdour, ReportsTheQuarterPositionAndTheRateItMovesAt)
 {
@@ -154,7 +153,10 @@ TEST(TransportClockInJalv, StaysExactBetweenAndAcrossItsMessages)
                 clock.receive(jalvMessage(c, frame));
             const double exact = c.map.quartersAt(static_cast<double>(frame) / kRate);
             ppq.note(std::abs(clock.position().ppq.value_or(-1.0) - exact), exact);
-            bpm.note(std::abs(clock.position().bpm.value_or(0.0) / c.map.quartersPerMinuteAt(exact) - 1.0),
+            // Without a master no tempo is named, and the renderer keeps its own.
+            const auto reported = clock.position().bpm;
+            bpm.note(c.musical ? std::abs(reported.value_or(0.0) / c.map.quartersPerMinuteAt(exact) - 1.0)
+                               : static_cast<double>(reported.has_value()),
                      exact);
             clock.advance(period);
         }

@@ -34,7 +34,7 @@ struct TempoMap
     double quartersAt(double seconds) const
     {
         if (!ramps())
-            return startQuartersPerMinute * seconds / 60.0;
+            return endQuartersPerMinute * seconds / 60.0;
         // The tempo rises or falls linearly with the position, so the position grows exponentially in time.
         const double perQuarter = (endQuartersPerMinute - startQuartersPerMinute) / rampQuarters;
         const double rampSeconds =
