@@ -1,5 +1,8 @@
 #pragma once
 
+#include "BarBeatUnit.h"
+#include "TempoReading.h"
+
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -33,13 +36,15 @@ struct TransportPosition
 
 // LV2 hosts send time:Position only now and then (jalv: when the transport changes; Ardour: every cycle, but
 // without time:beat), so the position is kept between messages and runs on by each cycle's length while the
-// transport moves. A message replaces it at once: stop, locate and tempo changes win. No allocation, no
-// locks.
+// transport moves. A message replaces it at once: stop, locate and tempo changes win. Where messages come in
+// consecutive cycles, their motion against the frames shows what a single message leaves open: the unit of
+// barBeat's fraction and of the tempo (BarBeatUnit, TempoReading). No allocation, no locks.
 class TransportClock
 {
   public:
     explicit TransportClock(double sampleRateIn)
-        : sampleRate(std::isfinite(sampleRateIn) && sampleRateIn > 0.0 ? sampleRateIn : 44100.0)
+        : sampleRate(std::isfinite(sampleRateIn) && sampleRateIn > 0.0 ? sampleRateIn : 44100.0),
+          tempo(sampleRate)
     {
     }
 
@@ -48,30 +53,59 @@ class TransportClock
 
     void receive(const PositionMessage& message)
     {
+        const double previousSpeed = speed;
+        const auto previousFrame = current.frame;
         received = true;
         keepIfGiven(current.beatUnit, positiveOnly(message.beatUnit));
         keepIfGiven(current.beatsPerBar, positiveOnly(message.beatsPerBar));
-        keepIfGiven(current.bpm, positiveOnly(message.beatsPerMinute));
+        keepIfGiven(given, positiveOnly(message.beatsPerMinute));
         keepIfGiven(current.frame, message.frame);
         if (message.speed && std::isfinite(*message.speed))
             speed = *message.speed;
         current.playing = speed != 0.0;
+        tempo.setGiven(given.value_or(defaultBpm));
 
-        if (const auto ppq = quarterNotesOf(message))
-            current.ppq = ppq;
+        const bool oneCycleOn = speed > 0.0 && speed == previousSpeed && cyclesSinceMessage == 1 &&
+                                message.frame && previousFrame && *message.frame == *previousFrame;
+        const auto barBeat = barBeatOf(message);
+        if (!oneCycleOn || !barBeat || !previousBarBeat)
+            unit.restart();
+        else if (unit.observe(*previousBarBeat, *barBeat, framesSinceMessage,
+                              tempo.givenInQuarters() / 60.0 / sampleRate))
+            tempo.restart();
+        previousBarBeat = barBeat;
+
+        const auto musical = musicalQuartersOf(message, barBeat);
+        if (!oneCycleOn || !musical || !previousMusical || *musical < *previousMusical)
+            tempo.restart();
+        if (musical)
+            tempo.observe(*musical, framesSinceMessage);
+        previousMusical = musical;
+        if (given || tempo.measuresMotion())
+            current.bpm = tempo.quartersPerMinute();
+
+        if (musical)
+            current.ppq = musical;
+        else if (message.frame)
+            current.ppq =
+                static_cast<double>(*message.frame) / sampleRate * current.bpm.value_or(defaultBpm) / 60.0;
         current.bar = barOf(current.ppq);
+        cyclesSinceMessage = 0;
+        framesSinceMessage = 0.0;
     }
 
     // After a cycle of `frames` samples has been rendered at the current position.
     void advance(uint32_t frames)
     {
+        ++cyclesSinceMessage;
         if (speed == 0.0)
             return;
         const auto moved = static_cast<double>(frames) * speed;
+        framesSinceMessage += moved;
         if (current.frame)
             *current.frame += static_cast<int64_t>(std::llround(moved));
         if (current.ppq)
-            *current.ppq += moved / sampleRate * tempo() / 60.0;
+            *current.ppq += moved / sampleRate * current.bpm.value_or(defaultBpm) / 60.0;
         current.bar = barOf(current.ppq);
     }
 
@@ -92,20 +126,23 @@ class TransportClock
             kept = given;
     }
 
-    double tempo() const { return current.bpm.value_or(defaultBpm); }
     double quartersPerBeat() const { return 4.0 / current.beatUnit.value_or(4); }
 
-    // time:beat counts beats of the meter's unit from the start; bar and barBeat hold under any tempo map;
-    // a bare frame holds only at a constant tempo.
-    std::optional<double> quarterNotesOf(const PositionMessage& message) const
+    std::optional<BarBeat> barBeatOf(const PositionMessage& message) const
+    {
+        if (!message.bar || !message.barBeat || !std::isfinite(*message.barBeat) || !current.beatsPerBar)
+            return std::nullopt;
+        return BarBeat{*message.bar, *message.barBeat, *current.beatsPerBar, current.beatUnit.value_or(4)};
+    }
+
+    // time:beat counts beats of the meter's unit from the start; bar and barBeat hold under any tempo map.
+    std::optional<double> musicalQuartersOf(const PositionMessage& message,
+                                            const std::optional<BarBeat>& barBeat) const
     {
         if (message.beat && std::isfinite(*message.beat))
             return *message.beat * quartersPerBeat();
-        if (message.bar && message.barBeat && std::isfinite(*message.barBeat) && current.beatsPerBar)
-            return (static_cast<double>(*message.bar) * *current.beatsPerBar + *message.barBeat) *
-                   quartersPerBeat();
-        if (message.frame)
-            return static_cast<double>(*message.frame) / sampleRate * tempo() / 60.0;
+        if (barBeat)
+            return unit.quarters(*barBeat);
         return std::nullopt;
     }
 
@@ -119,6 +156,13 @@ class TransportClock
     double sampleRate;
     double speed = 0.0;
     bool received = false;
+    std::optional<double> given;
     TransportPosition current;
+    BarBeatUnit unit;
+    TempoReading tempo;
+    std::optional<BarBeat> previousBarBeat;
+    std::optional<double> previousMusical;
+    int cyclesSinceMessage = 0;
+    double framesSinceMessage = 0.0;
 };
 } // namespace tolvane::lv2

@@ -1,0 +1,167 @@
+#include "HostTransportModel.h"
+#include "Lv2TransportClock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using tolvane::lv2::TransportClock;
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr double kTick = 1.0 / host_model::kTicksPerQuarter;
+constexpr uint32_t kPeriods[] = {64, 256, 1024, 2048};
+
+struct Case
+{
+    const char* name;
+    host_model::TempoMap map;
+    double startQuarter;   // where the transport is located when it starts rolling
+    double playedQuarters; // how far it rolls
+    // How far the position moves, beyond its first cycle, before the clock has read the host's units.
+    double settleQuarters;
+    double bpmTolerance; // relative to the rate at which the position moves
+};
+
+struct Worst
+{
+    double error = 0.0;
+    double atQuarter = 0.0;
+
+    void note(double error_, double quarter)
+    {
+        if (error_ > error)
+        {
+            error = error_;
+            atQuarter = quarter;
+        }
+    }
+};
+
+// Ardour 7.3 sends a position every cycle; the clock must report the tempo map's quarter-note position (as
+// a VST3 gets it, rounded to the tick) and the rate it moves at.
+void playLikeArdour(const Case& c, uint32_t period, Worst& ppq, Worst& bpm)
+{
+    TransportClock clock(kRate);
+    const double startSeconds = c.startQuarter * 60.0 / c.map.startQuartersPerMinute;
+    const auto startFrame = static_cast<int64_t>(std::llround(startSeconds * kRate));
+    const double startQuarter = c.map.quartersAt(static_cast<double>(startFrame) / kRate);
+    for (int64_t frame = startFrame;; frame += period)
+    {
+        const double exact = c.map.quartersAt(static_cast<double>(frame) / kRate);
+        if (exact - startQuarter > c.playedQuarters)
+            break;
+        clock.receive(host_model::ardourPositionAt(c.map, frame, kRate));
+
+        const double rate = c.map.quartersPerMinuteAt(exact);
+        const double cycleQuarters = rate / 60.0 * period / kRate;
+        if (exact - startQuarter >= c.settleQuarters + cycleQuarters)
+        {
+            ppq.note(std::abs(clock.position().ppq.value_or(-1.0) - exact), exact);
+            bpm.note(std::abs(clock.position().bpm.value_or(0.0) / rate - 1.0), exact);
+        }
+        clock.advance(period);
+    }
+}
+} // namespace
+
+// The position within a tick of Ardour's quarter-note position, and the tempo the rate at which it moves, in
+// meters whose beat is an eighth (where Ardour counts barBeat's fraction in quarters), with a
+// tempo written in eighths, and inside a ramp where Ardour keeps sending the ramp's start tempo.
+TEST(TransportClockInArdour, ReportsTheQuarterPositionAndTheRateItMovesAt)
+{
+    const double settle = 1.0 / 32.0;
+    const Case cases[] = {
+        {"6/8, 120 quarters a minute", {6, 8, 120.0, 120.0, 0.0, 4}, 0.0, 12.0, settle, 1.0e-6},
+        {"7/8, 132 quarters a minute, from mid-beat",
+         {7, 8, 132.0, 132.0, 0.0, 4},
+         5.3,
+         14.0,
+         settle,
+         1.0e-6},
+        {"4/4, 240 eighths a minute", {4, 4, 120.0, 120.0, 0.0, 8}, 0.0, 12.0, settle, 1.0e-6},
+        // The tempo names neither unit here: the first beat change shows barBeat's.
+        {"6/8, 240 eighths a minute", {6, 8, 120.0, 120.0, 0.0, 8}, 0.0, 12.0, 0.5 + settle, 1.0e-6},
+        {"ramp 160 to 100 over 4 bars of 4/4", {4, 4, 160.0, 100.0, 16.0, 4}, 0.0, 24.0, 0.0, 0.015},
+        {"ramp 100 to 160 over 4 bars of 6/8", {6, 8, 100.0, 160.0, 12.0, 4}, 0.0, 18.0, settle, 0.015},
+    };
+    for (const auto& c : cases)
+    {
+        for (const auto period : kPeriods)
+        {
+            Worst ppq;
+            Worst bpm;
+            playLikeArdour(c, period, ppq, bpm);
+            const std::string where = std::string(c.name) + ", " + std::to_string(period) + " frames";
+            EXPECT_LE(ppq.error, kTick) << where << ": position off at quarter " << ppq.atQuarter;
+            EXPECT_LE(bpm.error, c.bpmTolerance) << where << ": tempo off at quarter " << bpm.atQuarter;
+        }
+    }
+}
+
+namespace
+{
+struct JalvCase
+{
+    const char* name;
+    host_model::TempoMap map;
+    int64_t startFrame;
+    int locateCycle; // where jack_transport locates, sending a message; 0 for none
+    int64_t locateFrame;
+    bool everyCycle;     // a ramp: the master's tempo changes, so jalv sends every cycle
+    bool sendsTwiceOnce; // a second message right after the first, as when the master settles
+    bool musical;        // with a timebase master; without, only frame and speed
+};
+
+tolvane::lv2::PositionMessage jalvMessage(const JalvCase& c, int64_t frame)
+{
+    auto message = host_model::jalvPositionAt(c.map, frame, kRate);
+    if (!c.musical)
+        message = {message.frame, message.speed, {}, {}, {}, {}, {}, {}};
+    return message;
+}
+} // namespace
+
+// jalv sends a position only when the transport changes; between messages the clock runs on by itself, and
+// whatever it reads from consecutive messages must not disturb what one message says.
+TEST(TransportClockInJalv, StaysExactBetweenAndAcrossItsMessages)
+{
+    constexpr uint32_t period = 512;
+    constexpr int cycles = 1200;
+    const host_model::TempoMap fourFour{4, 4, 120.0, 120.0, 0.0, 4};
+    const host_model::TempoMap sixEight{6, 8, 120.0, 120.0, 0.0, 4};
+    const JalvCase cases[] = {
+        {"4/4, a locate", fourFour, 0, 300, 1234567, false, false, true},
+        {"6/8, a locate", sixEight, 0, 300, 1234567, false, false, true},
+        {"6/8, from mid-beat, twice at the start", sixEight, 26000, 0, 0, false, true, true},
+        {"6/8, ramp 100 to 160", {6, 8, 100.0, 160.0, 12.0, 4}, 0, 0, 0, true, false, true},
+        {"frame and speed only, a locate", fourFour, 0, 300, 1234567, false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        TransportClock clock(kRate);
+        Worst ppq;
+        Worst bpm;
+        int64_t frame = c.startFrame;
+        for (int cycle = 0; cycle < cycles; ++cycle, frame += period)
+        {
+            if (c.locateCycle != 0 && cycle == c.locateCycle)
+                frame = c.locateFrame;
+            if (cycle == 0 || cycle == c.locateCycle || c.everyCycle || (c.sendsTwiceOnce && cycle == 1))
+                clock.receive(jalvMessage(c, frame));
+            const double exact = c.map.quartersAt(static_cast<double>(frame) / kRate);
+            ppq.note(std::abs(clock.position().ppq.value_or(-1.0) - exact), exact);
+            // Without a master no tempo is named, and the renderer keeps its own.
+            const auto reported = clock.position().bpm;
+            bpm.note(c.musical ? std::abs(reported.value_or(0.0) / c.map.quartersPerMinuteAt(exact) - 1.0)
+                               : static_cast<double>(reported.has_value()),
+                     exact);
+            clock.advance(period);
+        }
+        // The messages' single-precision barBeat and tempo are all that separate the clock from the map.
+        EXPECT_LE(ppq.error, 1.0e-6) << c.name << ": position off at quarter " << ppq.atQuarter;
+        EXPECT_LE(bpm.error, 1.0e-6) << c.name << ": tempo off at quarter " << bpm.atQuarter;
+    }
+}
