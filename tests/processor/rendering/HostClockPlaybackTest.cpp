@@ -1,5 +1,4 @@
-#include "NoteTiming.h"
-#include "RendererFixture.h"
+#include "OneNotePerStep.h"
 
 #include <array>
 #include <cmath>
@@ -17,9 +16,6 @@ enum class HostClock
 };
 
 constexpr double kTicksPerQuarter = 1920.0;
-constexpr double kSwing = 0.5; // odd steps start a third of a step late
-constexpr int kStepsPerLoop = 16;
-constexpr int kFirstPitch = 36;
 
 const char* nameOf(HostClock clock)
 {
@@ -47,22 +43,9 @@ struct Heard
     int note;
 };
 
-class HostClockPlayback : public RendererTest, public ::testing::WithParamInterface<HostClock>
+class HostClockPlayback : public OneNotePerStepTest, public ::testing::WithParamInterface<HostClock>
 {
   protected:
-    HostClockPlayback()
-    {
-        // One bar of sixteen notes, each its own pitch, so every note-on names its step.
-        BasslineGen::Pattern notes;
-        for (int32_t step = 0; step < kStepsPerLoop; ++step)
-            notes.push_back(makeNote(step, kFirstPitch + step));
-        livePatternIs(notes, 1);
-        setParameter("swing", static_cast<float>(kSwing));
-        swingOffset = swingOffsetSteps(processor->apvts.getRawParameterValue("swing"));
-        for (size_t i = 0; i < notes.size(); ++i)
-            spans[i] = noteTiming(notes, i, kStepsPerLoop, swingOffset);
-    }
-
     double reportedPpq(const Playback& playback, int64_t sample, int block, double accumulated) const
     {
         const double quartersPerSample = playback.bpm / 60.0 / playback.sampleRate;
@@ -196,9 +179,7 @@ class HostClockPlayback : public RendererTest, public ::testing::WithParamInterf
         return faults.str();
     }
 
-    double swingOffset = 0.0;
     int64_t playedSamples = 0;
-    std::array<NoteSpan, kStepsPerLoop> spans{};
 };
 
 TEST_P(HostClockPlayback, EveryNoteOnComesOnceNearItsExactTime)

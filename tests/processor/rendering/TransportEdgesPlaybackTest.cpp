@@ -1,5 +1,4 @@
-#include "NoteTiming.h"
-#include "RendererFixture.h"
+#include "OneNotePerStep.h"
 
 #include <array>
 #include <cmath>
@@ -12,10 +11,7 @@
 // beyond a loop end sounds.
 namespace
 {
-constexpr int kStepsPerLoop = 16;
-constexpr int kFirstPitch = 36;
 constexpr double kTicksPerQuarter = 1920.0;
-constexpr double kSwing = 0.5;
 constexpr double kToleranceSeconds = 0.002;
 
 struct NoteOn
@@ -38,28 +34,16 @@ double roundedToTicks(double ppq)
     return std::round(ppq * kTicksPerQuarter) / kTicksPerQuarter;
 }
 
-class TransportEdges : public RendererTest
+class TransportEdges : public OneNotePerStepTest
 {
   protected:
-    TransportEdges()
-    {
-        BasslineGen::Pattern notes;
-        for (int32_t step = 0; step < kStepsPerLoop; ++step)
-            notes.push_back(makeNote(step, kFirstPitch + step));
-        livePatternIs(notes, 1);
-        setParameter("swing", static_cast<float>(kSwing));
-        const double swingOffset = swingOffsetSteps(processor->apvts.getRawParameterValue("swing"));
-        for (size_t i = 0; i < notes.size(); ++i)
-            starts[i] = noteTiming(notes, i, kStepsPerLoop, swingOffset).start;
-    }
-
     // The pattern's note starts in [fromQuarters, toQuarters), at the samples `sampleOf` gives them.
     void expectStarts(double fromQuarters, double toQuarters, const std::function<double(double)>& sampleOf)
     {
         for (int64_t pass = static_cast<int64_t>(std::floor(fromQuarters / 4.0)) - 1;; ++pass)
-            for (size_t step = 0; step < starts.size(); ++step)
+            for (size_t step = 0; step < spans.size(); ++step)
             {
-                const double quarters = (static_cast<double>(pass * kStepsPerLoop) + starts[step]) / 4.0;
+                const double quarters = (static_cast<double>(pass * kStepsPerLoop) + spans[step].start) / 4.0;
                 if (quarters >= toQuarters)
                     return;
                 if (quarters >= fromQuarters)
@@ -126,7 +110,6 @@ class TransportEdges : public RendererTest
         return out.str();
     }
 
-    std::array<double, kStepsPerLoop> starts{};
     std::vector<NoteOn> expected;
     std::vector<NoteOn> heard;
     int64_t playedSamples = 0;
