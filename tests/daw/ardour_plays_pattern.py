@@ -4,9 +4,10 @@ track "Gen", whose MIDI output is recorded on track "Rec". Every pass of the rec
 note once, within 2 ms of the step's exact time in Ardour's tempo map, nothing from beyond a loop's end, and
 no note may hang.
 
-usage: ardour_plays_pattern.py lv2|vst3 BUNDLE LV2_URI PERIOD --tempo QUARTER:BPM[-END_BPM] ... [--meter 6/8]
-                               (--quarters N | --loop START:END --wraps N)
-A tempo section with an end tempo ramps to it by the next section. Loop points are in quarter notes.
+usage: ardour_plays_pattern.py lv2|vst3 BUNDLE LV2_URI PERIOD --tempo QUARTER:BPM[-END_BPM][/NOTE_TYPE] ...
+                               [--meter 6/8] (--quarters N | --loop START:END --wraps N)
+A tempo section with an end tempo ramps to it by the next section; a tempo counts quarter notes unless it
+names another note type. Loop points are in quarter notes.
 """
 import argparse
 import glob
@@ -63,12 +64,13 @@ def read_step_times(path):
 
 
 def tempo_map(sections):
-    """"QUARTER:BPM" or "QUARTER:BPM-END_BPM" as the Lua script's "quarter:start:end" sections."""
+    """"QUARTER:BPM[-END_BPM][/NOTE_TYPE]" as the Lua script's "quarter:start:end:note_type" sections."""
     converted = []
     for section in sections:
         quarter, tempo = section.split(":")
+        tempo, _, note_type = tempo.partition("/")
         first, _, last = tempo.partition("-")
-        converted.append("%s:%s:%s" % (quarter, first, last or first))
+        converted.append("%s:%s:%s:%s" % (quarter, first, last or first, note_type or "4"))
     return " ".join(converted)
 
 

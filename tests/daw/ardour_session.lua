@@ -18,18 +18,18 @@ backend:set_buffer_size (period)
 assert (AudioEngine:start (false) == 0, "the dummy backend did not start")
 print ("engine", backend:sample_rate (), backend:buffer_size ())
 
--- TEMPO_MAP: sections "quarter:start_bpm:end_bpm", quarter-note tempo.
+-- TEMPO_MAP: sections "quarter:start_bpm:end_bpm:note_type".
 local function write_tempo_map ()
   local sections = {}
-  for quarter, first, last in string.gmatch (os.getenv ("TEMPO_MAP"), "([%d.]+):([%d.]+):([%d.]+)") do
-    table.insert (sections, { tonumber (quarter), tonumber (first), tonumber (last) })
+  for quarter, first, last, note_type in string.gmatch (os.getenv ("TEMPO_MAP"), "([%d.]+):([%d.]+):([%d.]+):(%d+)") do
+    table.insert (sections, { tonumber (quarter), tonumber (first), tonumber (last), tonumber (note_type) })
   end
   assert (#sections > 0, "no tempo in TEMPO_MAP")
   local map = Temporal.TempoMap.fetch_writable ()
   -- A ramp's curve is computed only once the section after it exists.
   for i = #sections, 1, -1 do
-    local quarter, first, last = table.unpack (sections[i])
-    map:set_tempo (Temporal.Tempo (first, last, 4), Temporal.timepos_t.from_ticks (quarter * ticks_per_quarter))
+    local quarter, first, last, note_type = table.unpack (sections[i])
+    map:set_tempo (Temporal.Tempo (first, last, note_type), Temporal.timepos_t.from_ticks (quarter * ticks_per_quarter))
   end
   local divisions, note_value = string.match (os.getenv ("METER") or "", "(%d+)/(%d+)")
   if divisions then
