@@ -43,11 +43,12 @@ def scan_vst3(processes, installed, home):
     for root, _, files in os.walk(installed):
         for path in [root] + [os.path.join(root, f) for f in files]:
             os.utime(path, (past, past))
-    processes.run("scan", [SCANNER, "-f", installed], 60)
+    status = processes.run("scan", [SCANNER, "-f", installed], 60)
     caches = glob.glob(os.path.join(home, ".cache", "ardour7", "vst", "*.v3i"))
     uid = re.search(r'<VST3Info uid="([0-9A-F]{32})"', open(caches[0]).read()) if caches else None
-    if not uid:
-        raise HostFailure("ardour-vst3-scanner wrote no cache:\n" + processes.log_of("scan"))
+    if status != 0 or not uid:
+        raise HostFailure("ardour-vst3-scanner failed (exit status %d) or wrote no cache:\n%s"
+                          % (status, processes.log_of("scan")))
     return uid.group(1)
 
 
@@ -94,7 +95,7 @@ def record(options, workdir):
         if options.loop:
             ardour_session_file.write_loop(session_path, *options.loop)
         processes.env = dict(env, ACTION="record")
-        processes.run_step("record", ["ardour7-lua", SCRIPT], 120, "recorded")
+        processes.run_step("record", ["ardour7-lua", SCRIPT], 150, "recorded")
     step_samples, loop_samples = read_step_times(env["STEP_TIMES"])
     if options.loop:
         wanted = tuple(step_samples[q * note_checks.STEPS_PER_QUARTER] for q in options.loop)

@@ -21,7 +21,8 @@ print ("engine", backend:sample_rate (), backend:buffer_size ())
 -- TEMPO_MAP: sections "quarter:start_bpm:end_bpm:note_type".
 local function write_tempo_map ()
   local sections = {}
-  for quarter, first, last, note_type in string.gmatch (os.getenv ("TEMPO_MAP"), "([%d.]+):([%d.]+):([%d.]+):(%d+)") do
+  local section = "(%d+):([%d.]+):([%d.]+):(%d+)"
+  for quarter, first, last, note_type in string.gmatch (os.getenv ("TEMPO_MAP"), section) do
     table.insert (sections, { tonumber (quarter), tonumber (first), tonumber (last), tonumber (note_type) })
   end
   assert (#sections > 0, "no tempo in TEMPO_MAP")
@@ -29,7 +30,8 @@ local function write_tempo_map ()
   -- A ramp's curve is computed only once the section after it exists.
   for i = #sections, 1, -1 do
     local quarter, first, last, note_type = table.unpack (sections[i])
-    map:set_tempo (Temporal.Tempo (first, last, note_type), Temporal.timepos_t.from_ticks (quarter * ticks_per_quarter))
+    map:set_tempo (Temporal.Tempo (first, last, note_type),
+                   Temporal.timepos_t.from_ticks (quarter * ticks_per_quarter))
   end
   local divisions, note_value = string.match (os.getenv ("METER") or "", "(%d+)/(%d+)")
   if divisions then
@@ -76,13 +78,13 @@ local function roll_loop (loop, wraps)
     if now < previous then wrapped = wrapped + 1 end
     previous = now
     return wrapped >= wraps and now >= start + into_pass
-  end, 120)
+  end, 90)
 end
 
 local function roll_to (quarter)
   local target = Temporal.TempoMap.read ():sample_at_beats (beats (quarter * ticks_per_quarter))
   Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
-  return wait_until (function () return Session:transport_sample () >= target end, 120)
+  return wait_until (function () return Session:transport_sample () >= target end, 90)
 end
 
 if action == "create" then

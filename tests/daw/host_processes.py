@@ -63,9 +63,10 @@ class Processes:
         """Runs a step that succeeds only by its exit status and by printing success_line as a line of its own
         on stdout."""
         status = self.run(name, command, timeout)
-        if status != 0 or success_line not in self.output_of(name).splitlines():
-            raise HostFailure("%s failed (exit status %d, no line \"%s\"):\n%s"
-                              % (name, status, success_line, self.log_of(name)))
+        reported = success_line in self.output_of(name).splitlines()
+        if status != 0 or not reported:
+            missing = "" if reported else ", no line \"%s\" on stdout" % success_line
+            raise HostFailure("%s failed (exit status %d%s):\n%s" % (name, status, missing, self.log_of(name)))
 
     def output_path(self, name):
         return os.path.join(self.workdir, name + ".out")
