@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
 """Ardour 7, headless on the dummy backend, plays the plug-in with the pattern state: the plug-in sits on MIDI
-track "Gen", whose MIDI output is recorded on track "Rec"; the recorded file must hold the pattern in steady
-playback.
+track "Gen", whose MIDI output is recorded on track "Rec". Every pass of the recording must play each step's
+note once, within 2 ms of the step's exact time in Ardour's tempo map, nothing from beyond a loop's end, and
+no note may hang.
 
-usage: ardour_plays_pattern.py lv2|vst3 BUNDLE LV2_URI BPM PERIOD SECONDS
+usage: ardour_plays_pattern.py lv2|vst3 BUNDLE LV2_URI PERIOD --tempo QUARTER:BPM[-END_BPM][/NOTE_TYPE] ...
+                               [--meter 6/8] (--quarters N | --loop START:END --wraps N)
+A tempo section with an end tempo ramps to it by the next section; a tempo counts quarter notes unless it
+names another note type. Loop points are in quarter notes.
 """
+import argparse
 import glob
 import os
 import re
@@ -13,16 +18,16 @@ import sys
 import tempfile
 import time
 
-import mido
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ardour_recording  # noqa: E402
+import ardour_session_file  # noqa: E402
 import note_checks  # noqa: E402
-import pattern_state  # noqa: E402
 from host_processes import HostFailure, Processes  # noqa: E402
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ardour_session.lua")
 SCANNER = "/usr/lib/ardour7/ardour-vst3-scanner"
 SESSION = "pattern"
+RATE = 48000
 
 
 def install(kind, bundle, home):
@@ -38,112 +43,107 @@ def scan_vst3(processes, installed, home):
     for root, _, files in os.walk(installed):
         for path in [root] + [os.path.join(root, f) for f in files]:
             os.utime(path, (past, past))
-    processes.run("scan", [SCANNER, "-f", installed], 60)
+    status = processes.run("scan", [SCANNER, "-f", installed], 60)
     caches = glob.glob(os.path.join(home, ".cache", "ardour7", "vst", "*.v3i"))
     uid = re.search(r'<VST3Info uid="([0-9A-F]{32})"', open(caches[0]).read()) if caches else None
-    if not uid:
-        raise HostFailure("ardour-vst3-scanner wrote no cache:\n" + processes.log_of("scan"))
+    if status != 0 or not uid:
+        raise HostFailure("ardour-vst3-scanner failed (exit status %d) or wrote no cache:\n%s"
+                          % (status, processes.log_of("scan")))
     return uid.group(1)
 
 
-def tolvane_processor(session_xml):
-    match = re.search(r'<Processor id="(\d+)" name="Tolvane".*?</Processor>', session_xml, re.S)
-    if not match:
-        raise HostFailure("the session holds no Tolvane processor")
-    return match
+def read_step_times(path):
+    """The Lua script's "step <index> <sample>" and "loop <start sample> <end sample>" lines."""
+    steps, loop = {}, None
+    for line in open(path):
+        fields = line.split()
+        if fields[0] == "step":
+            steps[int(fields[1])] = int(fields[2])
+        elif fields[0] == "loop":
+            loop = (int(fields[1]), int(fields[2]))
+    return steps, loop
 
 
-def write_vst3_state(session_path, uid):
-    """The chunk holds the component state; Ardour also restores the stored port and control values, so they
-    are set to the state's own."""
-    text = open(session_path).read()
-    processor = tolvane_processor(text)
-    block = processor.group(0)
-    block, chunks = re.subn(r"<chunk>.*?</chunk>", "<chunk>%s</chunk>" % pattern_state.vst3_preset(
-        pattern_state.blob(), uid.encode()), block, flags=re.S)
-    for parameter_id, name, raw, low, high in pattern_state.PARAMETERS:
-        value = "%.17g" % pattern_state.normalised(raw, low, high)
-        block, ports = re.subn(r'(<Port id="%d" value=")[^"]*"' % pattern_state.vst3_parameter_id(parameter_id),
-                               r'\g<1>%s"' % value, block)
-        block, controls = re.subn(r'(<Controllable name="%s" [^>]*?value=")[^"]*"' % re.escape(name),
-                                  r'\g<1>%s"' % value, block)
-        if ports != 1 or controls != 1:
-            raise HostFailure("the session stores %s %d and %d times" % (name, ports, controls))
-    if chunks != 1:
-        raise HostFailure("the session holds %d VST3 chunks" % chunks)
-    with open(session_path, "w") as f:
-        f.write(text[:processor.start()] + block + text[processor.end():])
+def tempo_map(sections):
+    """"QUARTER:BPM[-END_BPM][/NOTE_TYPE]" as the Lua script's "quarter:start:end:note_type" sections."""
+    converted = []
+    for section in sections:
+        quarter, tempo = section.split(":")
+        tempo, _, note_type = tempo.partition("/")
+        first, _, last = tempo.partition("-")
+        converted.append("%s:%s:%s:%s" % (quarter, first, last or first, note_type or "4"))
+    return " ".join(converted)
 
 
-def write_lv2_state(session_path, uri):
-    """Ardour keeps an LV2's state in plugins/<processor id>/<state dir>/state.ttl."""
-    processor = tolvane_processor(open(session_path).read())
-    state_dir = re.search(r'state-dir="([^"]+)"', processor.group(0))
-    if not state_dir:
-        raise HostFailure("the LV2 processor names no state directory")
-    path = os.path.join(os.path.dirname(session_path), "plugins", processor.group(1), state_dir.group(1), "state.ttl")
-    text = open(path).read()
-    text, count = re.subn(r'(<%s:StateString>\s*)"[^"]*"' % re.escape(uri),
-                          lambda m: m.group(1) + '"%s"' % pattern_state.juce_base64(pattern_state.blob()), text)
-    if count != 1:
-        raise HostFailure("%s holds no state string" % path)
-    with open(path, "w") as f:
-        f.write(text)
-
-
-def note_ons(midi_path):
-    midi = mido.MidiFile(midi_path)
-    events = []
-    for track in midi.tracks:
-        ticks = 0
-        for message in track:
-            ticks += message.time
-            if message.type == "note_on" and message.velocity > 0:
-                events.append((ticks, message.note))
-    return sorted(events), midi.ticks_per_beat
-
-
-def record(kind, bundle, uri, bpm, period, seconds, workdir):
+def record(options, workdir):
     home = os.path.join(workdir, "home")
     env = dict(os.environ, HOME=home, LD_LIBRARY_PATH="/usr/lib/ardour7", SESSION_DIR=os.path.join(workdir, SESSION),
-               SESSION_NAME=SESSION, PERIOD=str(period), BPM="%g" % bpm, PLUGIN_TYPE=kind, ROLL_SECONDS="%g" % seconds)
+               SESSION_NAME=SESSION, PERIOD=str(options.period), PLUGIN_TYPE=options.kind,
+               TEMPO_MAP=tempo_map(options.tempo), METER=options.meter or "",
+               STEP_TIMES=os.path.join(workdir, "step_times.txt"), ROLL_QUARTERS=str(options.quarters or 0),
+               LOOP_WRAPS=str(options.wraps))
+    session_path = os.path.join(workdir, SESSION, SESSION + ".ardour")
     with Processes(workdir, env) as processes:
-        installed = install(kind, bundle, home)
-        env["PLUGIN_ID"] = scan_vst3(processes, installed, home) if kind == "vst3" else uri
+        installed = install(options.kind, options.bundle, home)
+        env["PLUGIN_ID"] = scan_vst3(processes, installed, home) if options.kind == "vst3" else options.uri
         processes.env = dict(env, ACTION="create")
-        processes.run("create", ["ardour7-lua", SCRIPT], 120)
-        if "\ncreated" not in processes.log_of("create"):
-            raise HostFailure("the session was not created:\n" + processes.log_of("create")[-3000:])
-        session_path = os.path.join(workdir, SESSION, SESSION + ".ardour")
-        if kind == "vst3":
-            write_vst3_state(session_path, env["PLUGIN_ID"])
+        processes.run_step("create", ["ardour7-lua", SCRIPT], 120, "created")
+        if options.kind == "vst3":
+            ardour_session_file.write_vst3_state(session_path, env["PLUGIN_ID"])
         else:
-            write_lv2_state(session_path, uri)
+            ardour_session_file.write_lv2_state(session_path, options.uri)
+        if options.loop:
+            ardour_session_file.write_loop(session_path, *options.loop)
         processes.env = dict(env, ACTION="record")
-        processes.run("record", ["ardour7-lua", SCRIPT], 60 + 2 * seconds)
-        if "\nrecorded" not in processes.log_of("record"):
-            raise HostFailure("the session did not record:\n" + processes.log_of("record")[-3000:])
-    # Ardour writes no file for a take without events.
-    files = glob.glob(os.path.join(workdir, SESSION, "interchange", SESSION, "midifiles", "*.mid"))
-    return note_ons(files[0]) if files else ([], 1920)
+        processes.run_step("record", ["ardour7-lua", SCRIPT], 150, "recorded")
+    step_samples, loop_samples = read_step_times(env["STEP_TIMES"])
+    if options.loop:
+        wanted = tuple(step_samples[q * note_checks.STEPS_PER_QUARTER] for q in options.loop)
+        if loop_samples != wanted:
+            raise HostFailure("Ardour loops over samples %s, not %s" % (loop_samples, wanted))
+    events, regions = ardour_recording.recorded_events(session_path, "Rec")
+    return events, regions, step_samples
 
 
-def main(kind, bundle, uri, bpm, period, seconds):
+def describe(options):
+    tempo = ", ".join("%s BPM from quarter %s" % tuple(reversed(s.split(":"))) for s in options.tempo)
+    meter = " in %s" % options.meter if options.meter else ""
+    span = ("a loop over quarters %d to %d" % tuple(options.loop)) if options.loop else "%d quarters" % options.quarters
+    return "Ardour, %s, %s%s, %s, %d frames" % (options.kind, tempo, meter, span, options.period)
+
+
+def main(options):
     workdir = tempfile.mkdtemp(prefix="tolvane-ardour-")
     try:
-        ons, ticks_per_beat = record(kind, bundle, uri, bpm, period, seconds, workdir)
+        events, regions, step_samples = record(options, workdir)
     except HostFailure as failure:
         sys.exit("Ardour could not be run: %s (files in %s)" % (failure, workdir))
-    failures = note_checks.steady_playback_failures(ons, ticks_per_beat / 4.0, minimum_notes=2 * pattern_state.STEPS)
-    if ons and ons[0] != (0, pattern_state.FIRST_PITCH):
-        failures.insert(0, "the first note-on is %d at tick %d, not the pattern's first at the start" % (ons[0][1], ons[0][0]))
-    print("Ardour, %s at %g BPM, %d frames: %s" % (kind, bpm, period, note_checks.summary(ons)))
+    loop_steps = tuple(q * note_checks.STEPS_PER_QUARTER for q in options.loop) if options.loop else None
+    failures = note_checks.timed_playback_failures(events, regions, step_samples, RATE, loop_steps)
+    if not regions:
+        failures.insert(0, "nothing was recorded")
+    print("%s: %s" % (describe(options), note_checks.timed_summary(events, regions, step_samples, RATE)))
     if failures:
-        sys.exit("\n".join(failures) + "\n(files in %s)" % workdir)
+        shown = 30
+        more = ["... and %d more" % (len(failures) - shown)] if len(failures) > shown else []
+        sys.exit("\n".join(failures[:shown] + more) + "\n(files in %s)" % workdir)
     shutil.rmtree(workdir)
 
 
+def arguments():
+    parser = argparse.ArgumentParser(usage=__doc__)
+    parser.add_argument("kind", choices=["lv2", "vst3"])
+    parser.add_argument("bundle")
+    parser.add_argument("uri")
+    parser.add_argument("period", type=int)
+    parser.add_argument("--tempo", action="append", required=True)
+    parser.add_argument("--meter")
+    span = parser.add_mutually_exclusive_group(required=True)
+    span.add_argument("--quarters", type=int)
+    span.add_argument("--loop", type=lambda text: [int(q) for q in text.split(":")])
+    parser.add_argument("--wraps", type=int, default=3)
+    return parser.parse_args()
+
+
 if __name__ == "__main__":
-    if len(sys.argv) != 7:
-        sys.exit(__doc__)
-    main(sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4]), int(sys.argv[5]), float(sys.argv[6]))
+    main(arguments())

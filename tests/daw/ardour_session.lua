@@ -1,10 +1,15 @@
 -- Driven by ardour_plays_pattern.py through ardour7-lua, headless on the dummy backend at 48 kHz.
--- ACTION=create: a session with MIDI track "Gen" holding the plug-in, whose MIDI output feeds track "Rec".
--- ACTION=record: reload it, record Gen's output on Rec for ROLL_SECONDS from the start, save.
+-- ACTION=create: a session with TEMPO_MAP (and METER) and MIDI track "Gen" holding the plug-in, whose MIDI
+-- output feeds track "Rec".
+-- ACTION=record: reload it, write every step's exact sample from the tempo map to STEP_TIMES, then record
+-- Gen's output on Rec from the start to ROLL_QUARTERS, or, when the session has a loop range, for LOOP_WRAPS
+-- wraps of the loop; save.
 local action = os.getenv ("ACTION")
 local dir = os.getenv ("SESSION_DIR")
 local name = os.getenv ("SESSION_NAME")
 local period = tonumber (os.getenv ("PERIOD"))
+local ticks_per_quarter = 1920
+local steps_per_quarter = 4
 
 local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
 backend:set_device_name ("Silence")
@@ -13,13 +18,78 @@ backend:set_buffer_size (period)
 assert (AudioEngine:start (false) == 0, "the dummy backend did not start")
 print ("engine", backend:sample_rate (), backend:buffer_size ())
 
+-- TEMPO_MAP: sections "quarter:start_bpm:end_bpm:note_type".
+local function write_tempo_map ()
+  local sections = {}
+  local section = "(%d+):([%d.]+):([%d.]+):(%d+)"
+  for quarter, first, last, note_type in string.gmatch (os.getenv ("TEMPO_MAP"), section) do
+    table.insert (sections, { tonumber (quarter), tonumber (first), tonumber (last), tonumber (note_type) })
+  end
+  assert (#sections > 0, "no tempo in TEMPO_MAP")
+  local map = Temporal.TempoMap.fetch_writable ()
+  -- A ramp's curve is computed only once the section after it exists.
+  for i = #sections, 1, -1 do
+    local quarter, first, last, note_type = table.unpack (sections[i])
+    map:set_tempo (Temporal.Tempo (first, last, note_type),
+                   Temporal.timepos_t.from_ticks (quarter * ticks_per_quarter))
+  end
+  local divisions, note_value = string.match (os.getenv ("METER") or "", "(%d+)/(%d+)")
+  if divisions then
+    map:set_meter (Temporal.Meter (tonumber (divisions), tonumber (note_value)), Temporal.timepos_t (0))
+  end
+  Temporal.TempoMap.update (map)
+end
+
+local function beats (ticks)
+  return Temporal.Beats (ticks // ticks_per_quarter, ticks % ticks_per_quarter)
+end
+
+local function wait_until (condition, seconds)
+  local deadline = os.time () + seconds
+  while not condition () do
+    if os.time () > deadline then return false end
+    sleep (0.02)
+  end
+  return true
+end
+
+local function write_step_times (path, last_quarter, loop)
+  local map = Temporal.TempoMap.read ()
+  local file = assert (io.open (path, "w"))
+  if loop then
+    file:write (string.format ("loop %d %d\n", loop:start ():samples (), loop:_end ():samples ()))
+  end
+  for step = 0, math.ceil (last_quarter * steps_per_quarter) + steps_per_quarter do
+    file:write (string.format ("step %d %d\n", step,
+                               map:sample_at_beats (beats (step * ticks_per_quarter // steps_per_quarter))))
+  end
+  file:close ()
+end
+
+-- Rolls until the transport has wrapped `wraps` times and is a quarter into the next pass.
+local function roll_loop (loop, wraps)
+  local map = Temporal.TempoMap.read ()
+  local start = loop:start ():samples ()
+  local into_pass = map:sample_at_beats (beats (loop:start ():ticks () + ticks_per_quarter)) - start
+  Session:request_play_loop (true, true)
+  local previous, wrapped = Session:transport_sample (), 0
+  return wait_until (function ()
+    local now = Session:transport_sample ()
+    if now < previous then wrapped = wrapped + 1 end
+    previous = now
+    return wrapped >= wraps and now >= start + into_pass
+  end, 90)
+end
+
+local function roll_to (quarter)
+  local target = Temporal.TempoMap.read ():sample_at_beats (beats (quarter * ticks_per_quarter))
+  Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
+  return wait_until (function () return Session:transport_sample () >= target end, 90)
+end
+
 if action == "create" then
   assert (create_session (dir, name, 48000), "no session")
-  local bpm = tonumber (os.getenv ("BPM"))
-  local map = Temporal.TempoMap.fetch_writable ()
-  map:set_tempo (Temporal.Tempo (bpm, bpm, 4), Temporal.timepos_t (0))
-  Temporal.TempoMap.update (map)
-
+  write_tempo_map ()
   local kind = os.getenv ("PLUGIN_TYPE") == "vst3" and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LV2
   local plugin = ARDOUR.LuaAPI.new_plugin_info (os.getenv ("PLUGIN_ID"), kind)
   assert (not plugin:isnil (), "Ardour does not list the plug-in")
@@ -39,15 +109,25 @@ if action == "create" then
   print ("created")
 else
   assert (load_session (dir, name), "the session did not load")
+  local loop = Session:locations ():auto_loop_location ()
+  local roll_quarters = tonumber (os.getenv ("ROLL_QUARTERS"))
+  write_step_times (os.getenv ("STEP_TIMES"), loop and loop:_end ():ticks () / ticks_per_quarter or roll_quarters, loop)
   local rec = Session:route_by_name ("Rec"):to_track ()
   rec:rec_enable_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
   Session:request_locate (0, false, ARDOUR.LocateTransportDisposition.MustStop, ARDOUR.TransportRequestSource.TRS_UI)
-  sleep (1)
+  assert (wait_until (function () return Session:transport_sample () == 0 end, 20), "the transport did not locate")
   Session:maybe_enable_record (false)
-  Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
-  sleep (tonumber (os.getenv ("ROLL_SECONDS")))
+  local rolled
+  if loop then
+    rolled = roll_loop (loop, tonumber (os.getenv ("LOOP_WRAPS")))
+  else
+    rolled = roll_to (roll_quarters)
+  end
+  assert (rolled, "the transport stalled at " .. Session:transport_sample ())
   Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
-  sleep (1)
+  assert (wait_until (function () return not Session:transport_rolling () end, 20), "the transport did not stop")
+  -- The take's regions appear once the butler has finished writing it; a take without events has none.
+  wait_until (function () return rec:playlist ():n_regions () > 0 end, 10)
   print ("rolled to", Session:transport_sample ())
   Session:disable_record (false, false)
   Session:save_state ("", false, false, false, false, false)

@@ -1,4 +1,6 @@
-"""Starts host programs for a test and always ends them, each by its own process id."""
+"""Starts host programs for a test and always ends them, each by its own process id. Each program's standard
+output and error go to logs of their own (NAME.out, NAME.err): a host's warnings on stderr can land in the
+middle of a line it prints, so what it reports is read from stdout alone."""
 import os
 import signal
 import subprocess
@@ -42,28 +44,45 @@ class Processes:
     def start(self, name, command, stdin=subprocess.DEVNULL, stop_signal=signal.SIGTERM):
         """A program reading a pipe is ended by the end of its input, else by stop_signal, on which it leaves
         its server cleanly."""
-        log = open(os.path.join(self.workdir, name + ".log"), "w")
-        process = subprocess.Popen(command, stdin=stdin, stdout=log, stderr=subprocess.STDOUT, env=self.env,
-                                   cwd=self.workdir)
+        with open(self.output_path(name), "w") as out, open(self.errors_path(name), "w") as err:
+            process = subprocess.Popen(command, stdin=stdin, stdout=out, stderr=err, env=self.env, cwd=self.workdir)
         self.started.append((process, name, stop_signal))
         return process
 
     def run(self, name, command, timeout):
-        """Runs a program to its end; its output goes to NAME.log."""
-        with open(os.path.join(self.workdir, name + ".log"), "w") as log:
+        """Runs a program to its end and returns its exit status."""
+        with open(self.output_path(name), "w") as out, open(self.errors_path(name), "w") as err:
             try:
-                result = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                                        env=self.env, cwd=self.workdir, timeout=timeout)
+                result = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=out, stderr=err, env=self.env,
+                                        cwd=self.workdir, timeout=timeout)
             except subprocess.TimeoutExpired:
-                raise HostFailure("%s did not end within %d s; see %s" % (name, timeout, self.log_path(name)))
+                raise HostFailure("%s did not end within %d s:\n%s" % (name, timeout, self.log_of(name)))
         return result.returncode
 
-    def log_path(self, name):
-        return os.path.join(self.workdir, name + ".log")
+    def run_step(self, name, command, timeout, success_line):
+        """Runs a step that succeeds only by its exit status and by printing success_line as a line of its own
+        on stdout."""
+        status = self.run(name, command, timeout)
+        reported = success_line in self.output_of(name).splitlines()
+        if status != 0 or not reported:
+            missing = "" if reported else ", no line \"%s\" on stdout" % success_line
+            raise HostFailure("%s failed (exit status %d%s):\n%s" % (name, status, missing, self.log_of(name)))
 
-    def log_of(self, name):
-        with open(self.log_path(name), errors="replace") as f:
+    def output_path(self, name):
+        return os.path.join(self.workdir, name + ".out")
+
+    def errors_path(self, name):
+        return os.path.join(self.workdir, name + ".err")
+
+    def output_of(self, name):
+        with open(self.output_path(name), errors="replace") as f:
             return f.read()
+
+    def log_of(self, name, tail=3000):
+        """Both streams' ends, for a failure's message."""
+        with open(self.errors_path(name), errors="replace") as f:
+            errors = f.read()
+        return "%s stdout:\n%s\n%s stderr:\n%s" % (name, self.output_of(name)[-tail:], name, errors[-tail:])
 
 
 def wait_until(condition, timeout, what):

@@ -86,7 +86,7 @@ def play(bundle, uri, bpm, period, seconds, timebase, workdir):
             raise HostFailure("jalv ended while rolling:\n" + processes.log_of("jalv"))
     if "jackd" in processes.killed:
         release_server_slot(server, env, workdir)
-    return note_ons(processes.log_of("dump"))
+    return note_ons(processes.output_of("dump"))
 
 
 def release_server_slot(server, env, workdir):

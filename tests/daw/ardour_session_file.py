@@ -1,0 +1,67 @@
+"""Writes what Lua cannot set into a saved Ardour session: the plug-in's state and a loop range."""
+import os
+import re
+
+import pattern_state
+from host_processes import HostFailure
+
+TICKS_PER_QUARTER = 1920
+
+
+def tolvane_processor(session_xml):
+    match = re.search(r'<Processor id="(\d+)" name="Tolvane".*?</Processor>', session_xml, re.S)
+    if not match:
+        raise HostFailure("the session holds no Tolvane processor")
+    return match
+
+
+def write_vst3_state(session_path, uid):
+    """The chunk holds the component state; Ardour also restores the stored port and control values, so they
+    are set to the state's own."""
+    text = open(session_path).read()
+    processor = tolvane_processor(text)
+    block = processor.group(0)
+    block, chunks = re.subn(r"<chunk>.*?</chunk>", "<chunk>%s</chunk>" % pattern_state.vst3_preset(
+        pattern_state.blob(), uid.encode()), block, flags=re.S)
+    for parameter_id, name, raw, low, high in pattern_state.PARAMETERS:
+        value = "%.17g" % pattern_state.normalised(raw, low, high)
+        block, ports = re.subn(r'(<Port id="%d" value=")[^"]*"' % pattern_state.vst3_parameter_id(parameter_id),
+                               r'\g<1>%s"' % value, block)
+        block, controls = re.subn(r'(<Controllable name="%s" [^>]*?value=")[^"]*"' % re.escape(name),
+                                  r'\g<1>%s"' % value, block)
+        if ports != 1 or controls != 1:
+            raise HostFailure("the session stores %s %d and %d times" % (name, ports, controls))
+    if chunks != 1:
+        raise HostFailure("the session holds %d VST3 chunks" % chunks)
+    with open(session_path, "w") as f:
+        f.write(text[:processor.start()] + block + text[processor.end():])
+
+
+def write_lv2_state(session_path, uri):
+    """Ardour keeps an LV2's state in plugins/<processor id>/<state dir>/state.ttl."""
+    processor = tolvane_processor(open(session_path).read())
+    state_dir = re.search(r'state-dir="([^"]+)"', processor.group(0))
+    if not state_dir:
+        raise HostFailure("the LV2 processor names no state directory")
+    path = os.path.join(os.path.dirname(session_path), "plugins", processor.group(1), state_dir.group(1), "state.ttl")
+    text = open(path).read()
+    text, count = re.subn(r'(<%s:StateString>\s*)"[^"]*"' % re.escape(uri),
+                          lambda m: m.group(1) + '"%s"' % pattern_state.juce_base64(pattern_state.blob()), text)
+    if count != 1:
+        raise HostFailure("%s holds no state string" % path)
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def write_loop(session_path, start_quarter, end_quarter):
+    """The loop range is a hidden location in musical time, as Ardour saves one set in its editor."""
+    location = ('<Location id="%d" name="Loop" start="b%d" end="b%d" flags="IsAutoLoop,IsHidden" locked="0" '
+                'timestamp="0" cue="0"/>' % (2**31 - 1, start_quarter * TICKS_PER_QUARTER,
+                                             end_quarter * TICKS_PER_QUARTER))
+    text = open(session_path).read()
+    text, count = re.subn(r"<Locations/>|<Locations>", lambda m: "<Locations>" + location
+                          + ("</Locations>" if m.group(0).endswith("/>") else ""), text, count=1)
+    if count != 1:
+        raise HostFailure("the session holds no locations")
+    with open(session_path, "w") as f:
+        f.write(text)
