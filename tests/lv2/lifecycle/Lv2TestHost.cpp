@@ -11,13 +11,13 @@ namespace
 {
 constexpr size_t kAtomCapacity = 1 << 16;
 
-struct Node
+struct OwnedNode
 {
     LilvNode* node;
-    explicit Node(LilvNode* n) : node(n) {}
-    ~Node() { lilv_node_free(node); }
-    Node(const Node&) = delete;
-    Node& operator=(const Node&) = delete;
+    explicit OwnedNode(LilvNode* n) : node(n) {}
+    ~OwnedNode() { lilv_node_free(node); }
+    OwnedNode(const OwnedNode&) = delete;
+    OwnedNode& operator=(const OwnedNode&) = delete;
 };
 
 float numberOr(LilvNodes* values, float fallback)
@@ -34,9 +34,9 @@ Lv2TestHost::Lv2TestHost(const std::string& bundlePath, const std::string& plugi
     : world(lilv_world_new())
 {
     const std::string bundle = bundlePath.back() == '/' ? bundlePath : bundlePath + "/";
-    const Node bundleUri(lilv_new_file_uri(world, nullptr, bundle.c_str()));
+    const OwnedNode bundleUri(lilv_new_file_uri(world, nullptr, bundle.c_str()));
     lilv_world_load_bundle(world, bundleUri.node);
-    const Node uri(lilv_new_uri(world, pluginUri.c_str()));
+    const OwnedNode uri(lilv_new_uri(world, pluginUri.c_str()));
     plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri.node);
     if (plugin == nullptr)
         throw std::runtime_error("no plug-in " + pluginUri + " in " + bundlePath);
@@ -72,9 +72,9 @@ LV2_URID Lv2TestHost::map(const std::string& uri)
 
 void Lv2TestHost::readParameters()
 {
-    const Node writable(lilv_new_uri(world, LV2_PATCH__writable));
-    const Node minimum(lilv_new_uri(world, LV2_CORE__minimum));
-    const Node maximum(lilv_new_uri(world, LV2_CORE__maximum));
+    const OwnedNode writable(lilv_new_uri(world, LV2_PATCH__writable));
+    const OwnedNode minimum(lilv_new_uri(world, LV2_CORE__minimum));
+    const OwnedNode maximum(lilv_new_uri(world, LV2_CORE__maximum));
     LilvNodes* writables = lilv_plugin_get_value(plugin, writable.node);
     LILV_FOREACH(nodes, it, writables)
     {
@@ -97,10 +97,10 @@ Lv2TestHost::Instance::Instance(Lv2TestHost& owner)
     if (instance == nullptr)
         throw std::runtime_error("the plug-in could not be instantiated");
 
-    const Node audioPort(lilv_new_uri(host.world, LV2_CORE__AudioPort));
-    const Node controlPort(lilv_new_uri(host.world, LV2_CORE__ControlPort));
-    const Node inputPort(lilv_new_uri(host.world, LV2_CORE__InputPort));
-    const Node atomPort(lilv_new_uri(host.world, LV2_ATOM__AtomPort));
+    const OwnedNode audioPort(lilv_new_uri(host.world, LV2_CORE__AudioPort));
+    const OwnedNode controlPort(lilv_new_uri(host.world, LV2_CORE__ControlPort));
+    const OwnedNode inputPort(lilv_new_uri(host.world, LV2_CORE__InputPort));
+    const OwnedNode atomPort(lilv_new_uri(host.world, LV2_ATOM__AtomPort));
     const uint32_t portCount = lilv_plugin_get_num_ports(host.plugin);
     controls.resize(portCount, 0.0f);
     for (uint32_t index = 0; index < portCount; ++index)
