@@ -1,7 +1,9 @@
 # Debian's JUCE 7.0.5 LV2 client takes the musical position only from time:beat, which Ardour and jalv do not
-# send, and forgets it at the start of every cycle. The LV2 wrapper compiles a patched copy of that one source
-# (lv2/juce_LV2_Client.patch), whose play head keeps the host's position in lv2/Lv2TransportClock.h; everything
-# else still comes from Debian's JUCE.
+# send, and forgets it at the start of every cycle; its cleanup frees the processor on the host's thread while
+# a timer callback may be running on the message thread. The LV2 wrapper compiles a patched copy of that one
+# source (lv2/juce_LV2_Client.patch), whose play head keeps the host's position in lv2/Lv2TransportClock.h and
+# whose instance destroys the processor while it holds the message thread; everything else still comes from
+# Debian's JUCE.
 function(tolvane_use_patched_lv2_client lv2_target)
   set(original "${JUCE_MODULES_DIR}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
   set(patch_file "${PROJECT_SOURCE_DIR}/lv2/juce_LV2_Client.patch")
