@@ -87,7 +87,7 @@ local function roll_to (quarter)
   return wait_until (function () return Session:transport_sample () >= target end, 90)
 end
 
-if action == "create" then
+local function create ()
   assert (create_session (dir, name, 48000), "no session")
   write_tempo_map ()
   local kind = os.getenv ("PLUGIN_TYPE") == "vst3" and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LV2
@@ -105,9 +105,9 @@ if action == "create" then
   gen:output ():midi (0):disconnect_all ()
   assert (gen:output ():midi (0):connect (rec:input ():midi (0):name ()) == 0, "Gen's MIDI output not connected")
   Session:save_state ("", false, false, false, false, false)
-  close_session ()
-  print ("created")
-else
+end
+
+local function record ()
   assert (load_session (dir, name), "the session did not load")
   local loop = Session:locations ():auto_loop_location ()
   local roll_quarters = tonumber (os.getenv ("ROLL_QUARTERS"))
@@ -131,6 +131,25 @@ else
   print ("rolled to", Session:transport_sample ())
   Session:disable_record (false, false)
   Session:save_state ("", false, false, false, false, false)
+end
+
+-- Lua frees the Ardour objects it still holds (tracks, the lists they came in) when it collects them: before
+-- the session closes, not at exit after it, when their destructors would touch freed engine state. The engine
+-- stops first: Ardour 7.3's dummy backend can still run a cycle through the routes while the session is being
+-- destroyed, and crash in it.
+local function close ()
+  collectgarbage ()
+  collectgarbage ()
+  AudioEngine:stop (false)
   close_session ()
+end
+
+if action == "create" then
+  create ()
+  close ()
+  print ("created")
+else
+  record ()
+  close ()
   print ("recorded")
 end
