@@ -6,6 +6,7 @@
 //   lifecycle_host BUNDLE URI teardown       one instance, played, then destroyed after
 //                                            lifecycle_host_teardown_cue(), where a debugger stops the host.
 #include "Lv2TestHost.h"
+#include "lifecycle/TeardownCue.h"
 
 #include <chrono>
 #include <cstdio>
@@ -13,11 +14,6 @@
 #include <exception>
 #include <string>
 #include <thread>
-
-extern "C" __attribute__((noinline)) void lifecycle_host_teardown_cue()
-{
-    asm volatile("");
-}
 
 namespace
 {

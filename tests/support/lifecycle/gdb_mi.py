@@ -1,6 +1,7 @@
 """A small client of gdb's machine interface, in non-stop mode: a breakpoint stops only the thread that hits
 it while the others run on, and each stop arrives as an event."""
 
+import os
 import queue
 import re
 import subprocess
@@ -10,6 +11,13 @@ import time
 
 FIELD = re.compile(r'([a-z-]+)="((?:[^"\\]|\\.)*)"')
 MI_RECORD = re.compile(r"^(\d*[\^*+=~@&]|\(gdb\))")
+LOADED_LIBRARY = re.compile(r'\{id="[^"]*",target-name="([^"]*)",[^\[]*ranges=\[([^\]]*)\]')
+TEXT_RANGE = re.compile(r'\{from="(0x[0-9a-f]+)",to="(0x[0-9a-f]+)"\}')
+NONDEBUG_SYMBOL = re.compile(r'\{address="(0x[0-9a-f]+)",name="((?:[^"\\]|\\.)*)"\}')
+
+
+def quoted(text):
+    return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
 
 
 class GdbError(RuntimeError):
@@ -86,8 +94,21 @@ class Gdb:
                     raise GdbError("%s: %s" % (text, result))
                 return result
 
+    def functions_in(self, library, word, pattern):
+        """Entry addresses, in that library alone, of the functions whose names contain word and match pattern
+        as a whole: a host built with JUCE carries its own copy of JUCE's functions."""
+        ranges = [(int(low, 16), int(high, 16))
+                  for name, text in LOADED_LIBRARY.findall(self.command("-file-list-shared-libraries"))
+                  if os.path.realpath(name) == os.path.realpath(library) for low, high in TEXT_RANGE.findall(text)]
+        if not ranges:
+            raise GdbError(library + " is not loaded")
+        result = self.command("-symbol-info-functions --include-nondebug --name " + quoted(word))
+        addresses = {int(address, 16) for address, name in NONDEBUG_SYMBOL.findall(result)
+                     if re.fullmatch(pattern, name)}
+        return sorted(address for address in addresses if any(low <= address < high for low, high in ranges))
+
     def insert_breakpoint(self, location):
-        result = self.command('-break-insert "%s"' % location.replace('"', '\\"'))
+        result = self.command("-break-insert " + quoted(location))
         return re.search(r'number="(\d+)"', result).group(1)
 
     def delete_breakpoint(self, number):
@@ -104,6 +125,14 @@ class Gdb:
         except GdbError:
             return None
         return int(re.search(r'value="(-?\d+)', result).group(1))
+
+    def thread_name(self, thread):
+        return dict(FIELD.findall(self.command("-thread-info " + thread))).get("name", "?")
+
+    def callers(self, thread, depth):
+        """The innermost functions of a stopped thread, innermost first."""
+        result = self.command("-stack-list-frames --thread %s 0 %d" % (thread, depth - 1))
+        return re.findall(r'func="((?:[^"\\]|\\.)*)"', result)
 
     def next_stop(self, timeout):
         """The next stop of any thread, or None after timeout seconds."""
