@@ -108,7 +108,8 @@ class Gdb:
         return sorted(address for address in addresses if any(low <= address < high for low, high in ranges))
 
     def insert_breakpoint(self, location):
-        result = self.command("-break-insert " + quoted(location))
+        """A breakpoint at a location whose name is taken as a whole (exit is not juce::CriticalSection::exit)."""
+        result = self.command("-break-insert --qualified " + quoted(location))
         return re.search(r'number="(\d+)"', result).group(1)
 
     def delete_breakpoint(self, number):

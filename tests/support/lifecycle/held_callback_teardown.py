@@ -20,9 +20,15 @@ breakpoint stops only the thread that hits it.
      running callback, as JUCE's own LV2 client does. The test fails; the message thread is then let go to
      show what the callback does in freed memory (MALLOC_PERTURB_ fills it);
    - the host enters the plug-in's juce::MessageManagerLock: the teardown waits for the message thread, which
-     stays stopped, so the host cannot pass that point. The callback is held HOLD_SECONDS longer, the object
-     must still be intact, then the message thread is let go and the host must finish: no thread faults,
-     exit status 0.
+     stays stopped, so the host cannot pass that point. The callback is held HOLD_SECONDS longer and the
+     object must still be intact; then the message thread is let go.
+4. A teardown may wait for the message thread more than once, and only one of those waits may be the one that
+   destroys the object (JUCE's VST3 wrapper takes the lock in disconnect() and for each of the component's
+   references). So the host is stopped again as soon as it lets the thread go; while the object is intact, a
+   new callback is held there and the host runs on as in step 3. The whole teardown thus runs with a callback
+   held, but for the spans in which the host holds the message thread. Once the object has changed when the
+   host lets the thread go, it was destroyed inside that wait, after its callback had ended; the host must
+   then finish: no thread faults, exit status 0. A host that reaches exit() with the object intact fails too.
 """
 
 import os
@@ -38,6 +44,8 @@ HOLD_POINTS = {
     "processor": [("timerCallback", r"(non-virtual thunk to )?TolvaneAudioProcessor::timerCallback\(\)")],
 }
 WAITS_FOR_MESSAGE_THREAD = ("MessageManagerLock", r"juce::MessageManagerLock::MessageManagerLock\(.*\)")
+# Where a MessageManagerLock lets the thread go (its destructor calls this).
+RELEASES_MESSAGE_THREAD = ("Lock::exit", r"juce::MessageManager::Lock::exit\(\) const")
 STEP_TIMEOUT = 60.0
 
 
@@ -57,6 +65,7 @@ def expect_stop(gdb, what, accept):
             return stop
         if stop.is_fault or stop.process_ended:
             raise RuntimeError("while waiting for %s: %s" % (what, stop.record))
+        gdb.resume(stop.thread)
     raise RuntimeError("no %s within %d s" % (what, STEP_TIMEOUT))
 
 
@@ -83,7 +92,10 @@ class HeldTeardown:
         gdb.command("-exec-run")
         self.host = expect_stop(gdb, "the host at its teardown cue", lambda s: s.breakpoint == cue).thread
         self.waits = breakpoints_in(gdb, library, *WAITS_FOR_MESSAGE_THREAD)
+        self.releases = breakpoints_in(gdb, library, *RELEASES_MESSAGE_THREAD)
+        self.host_ends = gdb.insert_breakpoint("exit")
         self.message_thread = self.target = self.word = None
+        self.waited = 0
 
     def hold_callback(self):
         """Stops the message thread at the entry of the next callback; the breakpoints go at once, so that
@@ -100,56 +112,45 @@ class HeldTeardown:
     def intact(self, stopped_thread):
         return self.gdb.value(stopped_thread, "*(unsigned long *) %d" % self.target) == self.word
 
-    def is_host_waiting(self, stop):
-        return stop.breakpoint in self.waits and stop.thread == self.host
-
     def run(self):
-        """Holds a callback across every wait of the teardown for the message thread, until the object is
-        gone or the host has ended."""
+        """Runs the host's whole teardown with a callback held, but for the spans in which the host holds
+        the message thread, until the object is gone."""
         self.hold_callback()
         print("thread %s (%s) held in the %s timer callback, object 0x%x, first word 0x%x; the host destroys"
               " the instance on thread %s (%s)"
               % (self.message_thread, self.gdb.thread_name(self.message_thread), self.callback, self.target,
                  self.word, self.host, self.gdb.thread_name(self.host)), flush=True)
-        self.gdb.resume(self.host)
-        failure = self.host_into_wait()
-        waits = 0
-        while failure is None:
-            waits += 1
-            failure = self.hold_through_wait()
+        while True:
+            failure = self.host_into_wait() or self.hold_through_wait() or self.host_past_wait()
             if failure is not None:
-                break
-            outcome = self.next_wait_or_end()
-            if outcome == "waiting":
-                self.hold_callback()
-                continue
-            if outcome == "object gone":
-                print("the object was destroyed after its callback had ended", flush=True)
-                return self.finish(waits)
-            if outcome == "exited normally":
-                return report_success(waits)
-            failure = outcome
-        return fail(failure)
+                return fail(failure)
+            if not self.intact(self.host):
+                print("the object was destroyed inside that wait, after its callback had ended", flush=True)
+                return self.finish()
+            self.hold_callback()
 
     def host_into_wait(self):
         """Lets the host run on while the callback is held, until it waits for the message thread."""
+        self.gdb.resume(self.host)
         deadline = time.monotonic() + STEP_TIMEOUT
         while True:
             stop = self.gdb.next_stop(0.05)
-            if stop is not None and self.is_host_waiting(stop):
-                return None
             if stop is not None and (stop.is_fault or stop.process_ended):
                 return "while the callback was held: " + stop.record
-            if stop is not None:
-                self.gdb.resume(stop.thread)  # another thread entering a MessageManagerLock
             if not self.intact(self.message_thread):
-                print("FAIL: the instance destroyed the object while its timer callback was running", flush=True)
                 let_go_and_report(self.gdb, self.message_thread)
-                return "use after free"
+                return "the instance destroyed the object while its timer callback was running"
+            if stop is not None and stop.thread == self.host and stop.breakpoint in self.waits:
+                return None
+            if stop is not None and stop.thread == self.host and stop.breakpoint == self.host_ends:
+                return "the host ended without destroying the object"
+            if stop is not None:
+                self.gdb.resume(stop.thread)  # a lock of another thread, or a lock let go once more
             if time.monotonic() > deadline:
                 return "the teardown neither destroyed the object nor waited for the message thread"
 
     def hold_through_wait(self):
+        self.waited += 1
         print("the teardown waits for the message thread, in %s; the callback stays held %.1f s"
               % (" < ".join(self.gdb.callers(self.host, 4)), self.hold_seconds), flush=True)
         self.gdb.resume(self.host)
@@ -161,25 +162,28 @@ class HeldTeardown:
         self.gdb.resume(self.message_thread)
         return None
 
-    def next_wait_or_end(self):
-        """After the callback was let go: the host's next wait for the message thread (stopped before it
-        asks for the thread), or its end."""
+    def host_past_wait(self):
+        """After the callback was let go, the host gets the message thread; it is stopped again once it has
+        let the thread go."""
         deadline = time.monotonic() + STEP_TIMEOUT
+        releasing = False
         while time.monotonic() < deadline:
             stop = self.gdb.next_stop(deadline - time.monotonic())
             if stop is None:
                 break
-            if stop.reason == "exited-normally":
-                return "exited normally"
             if stop.is_fault or stop.process_ended:
-                return "after the callback was let go: " + stop.record
-            if self.is_host_waiting(stop):
-                return "waiting" if self.intact(self.host) else "object gone"
-            self.gdb.resume(stop.thread)
-        return "the host neither waited for the message thread again nor ended within %d s" % STEP_TIMEOUT
+                return "while the host held the message thread: " + stop.record
+            if stop.thread == self.host and stop.breakpoint in self.releases and not releasing:
+                self.gdb.command("-exec-finish --thread " + self.host)
+                releasing = True
+            elif stop.thread == self.host and releasing and not stop.breakpoint:
+                return None  # back from the release (gdb gives no reason for that stop)
+            else:
+                self.gdb.resume(stop.thread)
+        return "the host did not let the message thread go within %d s (deadlock?)" % STEP_TIMEOUT
 
-    def finish(self, waits):
-        for number in self.waits:
+    def finish(self):
+        for number in self.waits + self.releases + [self.host_ends]:
             self.gdb.delete_breakpoint(number)
         self.gdb.resume(self.host)
         stop = self.gdb.next_stop(STEP_TIMEOUT)
@@ -187,13 +191,10 @@ class HeldTeardown:
             return fail("the host did not finish within %d s (deadlock?)" % STEP_TIMEOUT)
         if stop.reason != "exited-normally":
             return fail("the host ended so: " + stop.record)
-        return report_success(waits)
-
-
-def report_success(waits):
-    print("the object stayed intact through %d wait(s) of the teardown for the message thread, each with its"
-          " callback held; the host exited normally" % waits, flush=True)
-    return 0
+        print("the object stayed intact through %d wait(s) of the teardown for the message thread, with a"
+              " callback held whenever the host did not hold the thread; the host exited normally"
+              % self.waited, flush=True)
+        return 0
 
 
 def main():
