@@ -19,6 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ardour_crashes  # noqa: E402
 import ardour_recording  # noqa: E402
 import ardour_session_file  # noqa: E402
 import note_checks  # noqa: E402
@@ -113,11 +114,16 @@ def describe(options):
 
 
 def main(options):
-    workdir = tempfile.mkdtemp(prefix="tolvane-ardour-")
-    try:
-        events, regions, step_samples = record(options, workdir)
-    except HostFailure as failure:
-        sys.exit("Ardour could not be run: %s (files in %s)" % (failure, workdir))
+    for attempt in (1, 2):
+        workdir = tempfile.mkdtemp(prefix="tolvane-ardour-")
+        try:
+            events, regions, step_samples = record(options, workdir)
+            break
+        except HostFailure as failure:
+            race = ardour_crashes.known_race(workdir) if attempt == 1 else None
+            if race is None:
+                sys.exit("Ardour could not be run: %s (files in %s)" % (failure, workdir))
+            print("Ardour crashed in its own code (%s); the case runs once more (files in %s)" % (race, workdir))
     loop_steps = tuple(q * note_checks.STEPS_PER_QUARTER for q in options.loop) if options.loop else None
     failures = note_checks.timed_playback_failures(events, regions, step_samples, RATE, loop_steps)
     if not regions:

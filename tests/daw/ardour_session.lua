@@ -126,8 +126,11 @@ local function record ()
   assert (rolled, "the transport stalled at " .. Session:transport_sample ())
   Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
   assert (wait_until (function () return not Session:transport_rolling () end, 20), "the transport did not stop")
-  -- The take's regions appear once the butler has finished writing it; a take without events has none.
-  wait_until (function () return rec:playlist ():n_regions () > 0 end, 10)
+  -- The take's regions appear as the butler finishes writing it, one for each pass of a loop; a take without
+  -- events has none. The session is saved only once the butler is through: Ardour 7.3 does not guard a save
+  -- against the take it is still writing.
+  local regions = loop and tonumber (os.getenv ("LOOP_WRAPS")) + 1 or 1
+  wait_until (function () return rec:playlist ():n_regions () >= regions end, 10)
   print ("rolled to", Session:transport_sample ())
   Session:disable_record (false, false)
   Session:save_state ("", false, false, false, false, false)

@@ -2,6 +2,7 @@
 output and error go to logs of their own (NAME.out, NAME.err): a host's warnings on stderr can land in the
 middle of a line it prints, so what it reports is read from stdout alone."""
 import os
+import resource
 import signal
 import subprocess
 import time
@@ -50,11 +51,12 @@ class Processes:
         return process
 
     def run(self, name, command, timeout):
-        """Runs a program to its end and returns its exit status."""
+        """Runs a program to its end and returns its exit status. A crash leaves its core in the working folder,
+        so that it can be told whose code crashed."""
         with open(self.output_path(name), "w") as out, open(self.errors_path(name), "w") as err:
             try:
                 result = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=out, stderr=err, env=self.env,
-                                        cwd=self.workdir, timeout=timeout)
+                                        cwd=self.workdir, timeout=timeout, preexec_fn=allow_core_dumps)
             except subprocess.TimeoutExpired:
                 raise HostFailure("%s did not end within %d s:\n%s" % (name, timeout, self.log_of(name)))
         return result.returncode
@@ -83,6 +85,10 @@ class Processes:
         with open(self.errors_path(name), errors="replace") as f:
             errors = f.read()
         return "%s stdout:\n%s\n%s stderr:\n%s" % (name, self.output_of(name)[-tail:], name, errors[-tail:])
+
+
+def allow_core_dumps():
+    resource.setrlimit(resource.RLIMIT_CORE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
 
 
 def wait_until(condition, timeout, what):

@@ -63,6 +63,9 @@ TEST_F(RendererTest, GeneratedPatternPlaysByTheTimingRule)
     const auto played = pairUp(timeline);
 
     const double swingOffset = swingOffsetSteps(processor->apvts.getRawParameterValue("swing"));
+    // Offsets are rounded or truncated to whole samples, from products that may land a hair beside an
+    // integer: within one sample, for every pattern the generator may draw.
+    constexpr double kOneSample = 1.0 + 1.0e-6;
     size_t matched = 0;
     for (size_t i = 0; i < notes.size(); ++i)
     {
@@ -72,10 +75,10 @@ TEST_F(RendererTest, GeneratedPatternPlaysByTheTimingRule)
         const auto found = std::find_if(played.begin(), played.end(),
                                         [&](const PlayedNote& note) {
                                             return note.note == notes[i].pitch &&
-                                                   std::abs(static_cast<double>(note.on) - on) <= 1.0;
+                                                   std::abs(static_cast<double>(note.on) - on) <= kOneSample;
                                         });
         ASSERT_NE(found, played.end()) << "note " << i << " at step " << notes[i].step;
-        EXPECT_NEAR(static_cast<double>(found->off), off, 1.0) << "note " << i;
+        EXPECT_NEAR(static_cast<double>(found->off), off, kOneSample) << "note " << i;
         EXPECT_EQ(found->velocity,
                   std::clamp(static_cast<int>(std::lroundf(notes[i].velocity * 127.0f)), 1, 127));
         ++matched;
