@@ -20,9 +20,10 @@ void removePatternChildren(juce::ValueTree& tree)
 }
 
 // Settings that JUCE or the editor read back with JUCE's own text conversions, which have undefined
-// behaviour on some texts, are stored as values of their type; a parameter value that is not a finite
-// number is dropped, so that the parameter takes its default. JUCE takes a parameter's value from any
-// child whose "id" names the parameter, whatever the child's type.
+// behaviour on some texts, are stored as values of their type; a parameter value that is missing or not a
+// finite number becomes the parameter's default, written into the tree: JUCE writes a value back only
+// when the parameter moves, so a value left out would stay out of every later save. JUCE takes a
+// parameter's value from any child whose "id" names the parameter, whatever the child's type.
 void normaliseRestoredSettings(juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
 {
     static const juce::Identifier idProperty{"id"};
@@ -43,15 +44,15 @@ void normaliseRestoredSettings(juce::ValueTree& tree, const juce::AudioProcessor
     }
     for (auto child : tree)
     {
-        if (parameters.getParameter(child[idProperty].toString()) == nullptr)
+        const auto* parameter = parameters.getParameter(child[idProperty].toString());
+        if (parameter == nullptr)
             continue;
-        if (const auto value = readNumber(child, valueProperty))
-        {
-            if (std::isfinite(*value))
-                child.setProperty(valueProperty, *value, nullptr);
-            else
-                child.removeProperty(valueProperty, nullptr);
-        }
+        const auto value = readNumber(child, valueProperty);
+        const bool usable = value.has_value() && std::isfinite(*value);
+        child.setProperty(
+            valueProperty,
+            usable ? *value : static_cast<double>(parameter->convertFrom0to1(parameter->getDefaultValue())),
+            nullptr);
     }
 }
 

@@ -1,7 +1,10 @@
 // libFuzzer target: any bytes a host might hand to setStateInformation. A host restores into a live
 // instance, so two instances live for the whole run and each input starts from the same known state.
-// An input that does not begin with the blob's magic is taken as the XML text of a well-formed blob, so
-// that mutations which change the length still reach the parser.
+// An input that begins with a digit, a sign or a dot is taken as the blob's base64 text as the LV2 client
+// and the Standalone app receive it, and goes through their check and JUCE's decoder. Any other input that
+// does not begin with the blob's magic is taken as the XML text of a well-formed blob, so that mutations
+// which change the length still reach the parser.
+#include "BlockText.h"
 #include "PluginProcessor.h"
 
 #include <algorithm>
@@ -9,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -87,6 +91,16 @@ juce::MemoryBlock blobWithText(const void* text, size_t size)
 juce::MemoryBlock blobWithText(const char* text)
 {
     return blobWithText(text, std::strlen(text));
+}
+
+// As the wrappers restore a state text: checked, then decoded by JUCE.
+void restoreFromBlockText(Processor& processor, std::string_view text)
+{
+    if (!isDecodableBlockText(text))
+        return;
+    juce::MemoryBlock blob;
+    blob.fromBase64Encoding(juce::String(text.data(), text.size()));
+    restore(processor, blob);
 }
 
 // What a saved state must bring back: the pattern with its provenance, the bar locks, the seed, the
@@ -170,6 +184,9 @@ void checkRestoreOf(const uint8_t* data, size_t size)
     const int32_t cleanRevision = revisionOf(processor);
     if (size >= 4 && std::memcmp(data, "VC2!", 4) == 0)
         processor.setStateInformation(data, static_cast<int>(std::min<size_t>(size, INT_MAX)));
+    else if (size > 0 &&
+             std::string_view("0123456789-+.").find(static_cast<char>(data[0])) != std::string_view::npos)
+        restoreFromBlockText(processor, std::string_view(reinterpret_cast<const char*>(data), size));
     else
         restore(processor, blobWithText(data, size));
 

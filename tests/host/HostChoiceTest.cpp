@@ -69,14 +69,6 @@ double savedValue(juce::AudioPluginInstance& plugin, const char* id)
     return missing;
 }
 
-// LV2 hosts pass parameter changes to the plug-in while it runs.
-void renderOneBlock(juce::AudioPluginInstance& plugin)
-{
-    juce::AudioBuffer<float> audio(plugin.getTotalNumOutputChannels(), 512);
-    juce::MidiBuffer midi;
-    plugin.processBlock(audio, midi);
-}
-
 class HostChoices : public LoadedPluginTest
 {
   protected:

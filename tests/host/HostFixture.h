@@ -6,6 +6,15 @@
 
 #include <memory>
 
+// Hosts hand the plug-in parameter changes as it runs (an LV2 host exchanges them only then).
+inline void renderOneBlock(juce::AudioPluginInstance& plugin)
+{
+    plugin.prepareToPlay(48000.0, 512);
+    juce::AudioBuffer<float> audio(plugin.getTotalNumOutputChannels(), 512);
+    juce::MidiBuffer midi;
+    plugin.processBlock(audio, midi);
+}
+
 // A test run once for each plug-in format, loading instances as a host would.
 class HostFormatTest : public ::testing::TestWithParam<HostedPlugin::Format>
 {

@@ -35,15 +35,6 @@ std::map<juce::String, juce::AudioProcessorParameter*> ownParameters(juce::Audio
     return own;
 }
 
-// LV2 hosts exchange parameter values with the plug-in while it runs.
-void renderOneBlock(juce::AudioPluginInstance& plugin)
-{
-    plugin.prepareToPlay(48000.0, 512);
-    juce::AudioBuffer<float> audio(2, 512);
-    juce::MidiBuffer midi;
-    plugin.processBlock(audio, midi);
-}
-
 class HostLoad : public LoadedPluginTest
 {
 };

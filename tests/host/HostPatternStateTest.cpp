@@ -1,5 +1,6 @@
 #include "FakePlayHead.h"
 #include "HostFixture.h"
+#include "HostState.h"
 
 #include <gtest/gtest.h>
 
@@ -64,12 +65,11 @@ bool addPattern(juce::MemoryBlock& pluginState, const juce::String& patternXml)
     return true;
 }
 
-// Both JUCE hosts carry the plug-in's blob in JUCE's own base64 text: VST3 inside an XML element of
-// its binary XML, LV2 as a quoted literal of its Turtle text. Swaps that text for the edited blob.
+// The plug-in's blob in a host's base64 text swapped for the edited blob.
 bool replaceEncodedBlob(juce::String& encoded, const juce::String& patternXml)
 {
     juce::MemoryBlock pluginState;
-    if (!pluginState.fromBase64Encoding(encoded.trim()) || !addPattern(pluginState, patternXml))
+    if (!pluginState.fromBase64Encoding(encoded) || !addPattern(pluginState, patternXml))
         return false;
     encoded = pluginState.toBase64Encoding();
     return true;
@@ -77,39 +77,8 @@ bool replaceEncodedBlob(juce::String& encoded, const juce::String& patternXml)
 
 juce::MemoryBlock hostStateWithPattern(const juce::MemoryBlock& hostState, const juce::String& patternXml)
 {
-    if (auto wrapper = juce::AudioProcessor::getXmlFromBinary(hostState.getData(),
-                                                              static_cast<int>(hostState.getSize())))
-    {
-        for (auto* child : wrapper->getChildIterator())
-        {
-            juce::String encoded = child->getAllSubText();
-            if (replaceEncodedBlob(encoded, patternXml))
-            {
-                child->deleteAllTextElements();
-                child->addTextElement(encoded);
-                juce::MemoryBlock result;
-                juce::AudioProcessor::copyXmlToBinary(*wrapper, result);
-                return result;
-            }
-        }
-        return {};
-    }
-
-    juce::String turtle = hostState.toString();
-    for (int quote = turtle.indexOfChar('"'); quote >= 0; quote = turtle.indexOfChar(quote + 1, '"'))
-    {
-        const int end = turtle.indexOfChar(quote + 1, '"');
-        if (end < 0)
-            break;
-        juce::String encoded = turtle.substring(quote + 1, end);
-        if (replaceEncodedBlob(encoded, patternXml))
-        {
-            turtle = turtle.replaceSection(quote + 1, end - quote - 1, encoded);
-            return juce::MemoryBlock(turtle.toRawUTF8(), turtle.getNumBytesAsUTF8());
-        }
-        quote = end;
-    }
-    return {};
+    return editEncodedState(hostState,
+                            [&](juce::String& encoded) { return replaceEncodedBlob(encoded, patternXml); });
 }
 
 class HostPatternState : public HostFormatTest

@@ -63,11 +63,21 @@ LV2_URID Lv2TestHost::mapUri(LV2_URID_Map_Handle handle, const char* uri)
     return static_cast<Lv2TestHost*>(handle)->map(uri);
 }
 
+const char* Lv2TestHost::unmapUri(LV2_URID_Unmap_Handle handle, LV2_URID urid)
+{
+    auto& host = *static_cast<Lv2TestHost*>(handle);
+    const std::lock_guard<std::mutex> lock(host.uridLock);
+    return urid >= 1 && urid <= host.uris.size() ? host.uris[urid - 1]->c_str() : nullptr;
+}
+
 LV2_URID Lv2TestHost::map(const std::string& uri)
 {
     const std::lock_guard<std::mutex> lock(uridLock);
     const auto next = static_cast<LV2_URID>(urids.size() + 1);
-    return urids.emplace(uri, next).first->second;
+    const auto [entry, added] = urids.emplace(uri, next);
+    if (added)
+        uris.push_back(&entry->first);
+    return entry->second;
 }
 
 void Lv2TestHost::readParameters()
@@ -172,4 +182,30 @@ void Lv2TestHost::Instance::writeParameterChange(int block)
     lv2_atom_forge_float(&forge, parameter.minimum + (parameter.maximum - parameter.minimum) * fraction);
     lv2_atom_forge_pop(&forge, &object);
     lv2_atom_forge_pop(&forge, &sequence);
+}
+
+std::string Lv2TestHost::Instance::saveState()
+{
+    LilvState* state =
+        lilv_state_new_from_instance(host.plugin, instance, &host.uridMap, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, 0, host.features.data());
+    if (state == nullptr)
+        throw std::runtime_error("the plug-in's state could not be saved");
+    char* text =
+        lilv_state_to_string(host.world, &host.uridMap, &host.uridUnmap, state, "urn:tolvane:test", nullptr);
+    lilv_state_free(state);
+    if (text == nullptr)
+        throw std::runtime_error("the plug-in's state could not be written");
+    std::string turtle(text);
+    lilv_free(text);
+    return turtle;
+}
+
+void Lv2TestHost::Instance::restoreState(const std::string& turtle)
+{
+    LilvState* state = lilv_state_new_from_string(host.world, &host.uridMap, turtle.c_str());
+    if (state == nullptr)
+        throw std::runtime_error("the saved state could not be read");
+    lilv_state_restore(state, instance, nullptr, nullptr, 0, host.features.data());
+    lilv_state_free(state);
 }

@@ -38,6 +38,10 @@ class Lv2TestHost
         // moves one parameter, chosen and valued by the block's number.
         void play(int blocks);
 
+        // The plug-in's state as a host saves it in a session (Turtle text), and restored from such a text.
+        std::string saveState();
+        void restoreState(const std::string& turtle);
+
       private:
         void runBlock(int block);
         void writeParameterChange(int block);
@@ -60,6 +64,7 @@ class Lv2TestHost
 
   private:
     static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri);
+    static const char* unmapUri(LV2_URID_Unmap_Handle handle, LV2_URID urid);
     LV2_URID map(const std::string& uri);
     void readParameters();
 
@@ -67,7 +72,9 @@ class Lv2TestHost
     const LilvPlugin* plugin = nullptr;
     std::mutex uridLock;
     std::map<std::string, LV2_URID> urids;
+    std::vector<const std::string*> uris; // URID - 1 to its URI, held by urids
     LV2_URID_Map uridMap{this, mapUri};
+    LV2_URID_Unmap uridUnmap{this, unmapUri};
     int32_t maxBlockLength = static_cast<int32_t>(kBlockSize);
     std::vector<LV2_Options_Option> options;
     LV2_Feature mapFeature{LV2_URID__map, &uridMap};

@@ -5,6 +5,10 @@
 //                                            their timers at ever other points.
 //   lifecycle_host BUNDLE URI teardown       one instance, played, then destroyed after
 //                                            lifecycle_host_teardown_cue(), where a debugger stops the host.
+//   lifecycle_host BUNDLE URI damaged-state  a fresh and a played instance restored from session texts whose
+//                                            state text claims a damaged byte count: neither instance may
+//                                            change, and the host must live on with its address space bounded
+//                                            to well below what such a count claims.
 #include "Lv2TestHost.h"
 #include "lifecycle/TeardownCue.h"
 
@@ -12,8 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
+#include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
+#include <tuple>
 
 namespace
 {
@@ -50,14 +58,80 @@ void runTeardown(Lv2TestHost& host)
     }
     std::printf("instance destroyed\n");
 }
+// The session text with the byte count at the start of the plug-in's state text (JUCE's "<count>.<data>")
+// replaced.
+std::string withStateCount(const std::string& turtle, const std::string& count)
+{
+    const auto property = turtle.find("StateString");
+    const auto start = property == std::string::npos ? property : turtle.find('"', property);
+    const auto dot = start == std::string::npos ? start : turtle.find('.', start);
+    if (dot == std::string::npos)
+        throw std::runtime_error("no state text in the saved session:\n" + turtle);
+    return turtle.substr(0, start + 1) + count + turtle.substr(dot);
+}
+
+// Leaves the process a quarter of a gigabyte more address space than it uses, so that an allocation of
+// anything near a damaged count's claim fails as it would on a full machine.
+void boundAddressSpace()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    unsigned long usedKiB = 0;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            usedKiB = std::stoul(line.substr(7));
+    const rlim_t limit = (static_cast<rlim_t>(usedKiB) + 256 * 1024) * 1024;
+    const rlimit bound{limit, limit};
+    if (usedKiB == 0 || setrlimit(RLIMIT_AS, &bound) != 0)
+        throw std::runtime_error("the address space could not be bounded");
+}
+
+bool runDamagedState(Lv2TestHost& host)
+{
+    Lv2TestHost::Instance played(host);
+    played.play(kBlocksPerLife);
+    Lv2TestHost::Instance fresh(host);
+    const std::string playedState = played.saveState();
+    const std::string freshState = fresh.saveState();
+    if (playedState == freshState)
+        throw std::runtime_error("playing left the plug-in's state as it was");
+    boundAddressSpace();
+
+    bool kept = true;
+    // Negative, 2^32 - 1, 2^31, just under 2 GB (an int holds it) and none.
+    for (const char* count : {"-1", "4294967295", "2147483648", "2000000000", ""})
+    {
+        const std::string damaged = withStateCount(playedState, count);
+        fresh.restoreState(damaged);
+        played.restoreState(damaged);
+        for (const auto& [instance, expected, name] :
+             {std::tuple{&fresh, &freshState, "fresh"}, std::tuple{&played, &playedState, "played"}})
+        {
+            if (instance->saveState() != *expected)
+            {
+                std::fprintf(stderr, "count \"%s\" changed the %s instance's state\n", count, name);
+                kept = false;
+            }
+        }
+    }
+    // A sound text still restores.
+    fresh.restoreState(playedState);
+    if (fresh.saveState() != playedState)
+    {
+        std::fprintf(stderr, "the played instance's state did not restore into the fresh one\n");
+        kept = false;
+    }
+    std::printf("damaged state counts %s\n", kept ? "changed nothing" : "changed a state");
+    return kept;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::string mode = argc >= 4 ? argv[3] : "";
-    if (!(mode == "teardown" && argc == 4) && !(mode == "cycles" && argc == 5))
+    if (!((mode == "teardown" || mode == "damaged-state") && argc == 4) && !(mode == "cycles" && argc == 5))
     {
-        std::fprintf(stderr, "usage: %s BUNDLE URI (cycles COUNT | teardown)\n", argv[0]);
+        std::fprintf(stderr, "usage: %s BUNDLE URI (cycles COUNT | teardown | damaged-state)\n", argv[0]);
         return 2;
     }
 
@@ -66,8 +140,10 @@ int main(int argc, char** argv)
         Lv2TestHost host(argv[1], argv[2]);
         if (mode == "cycles")
             runCycles(host, std::atoi(argv[4]));
-        else
+        else if (mode == "teardown")
             runTeardown(host);
+        else if (!runDamagedState(host))
+            return 1;
     }
     catch (const std::exception& error)
     {

@@ -1,6 +1,8 @@
 #include "PatternTestHelpers.h"
 
+#include <cmath>
 #include <functional>
+#include <map>
 
 using namespace patterntest;
 
@@ -252,9 +254,10 @@ TEST_F(ProcessorTest, StateWithSeedButNoPatternRegeneratesThroughTheTemplateEngi
     EXPECT_EQ(restored.currentSeed.load(), 123456u);
 }
 
-TEST_F(ProcessorTest, NonFiniteParameterValuesRestoreTheirDefaultsAndLongExponentsAreBounded)
+TEST_F(ProcessorTest, NonFiniteParameterValuesRestoreAndSaveTheirDefaultsAndLongExponentsAreBounded)
 {
     auto state = baseState(*processor);
+    state->getChildByAttribute("id", "slideProb")->removeAttribute("value");
     for (auto* param : state->getChildWithTagNameIterator("PARAM"))
     {
         if (param->getStringAttribute("id") == "swing")
@@ -275,6 +278,30 @@ TEST_F(ProcessorTest, NonFiniteParameterValuesRestoreTheirDefaultsAndLongExponen
     EXPECT_FLOAT_EQ(restored.apvts.getRawParameterValue("noteLength")->load(), 0.25f);
     EXPECT_FLOAT_EQ(restored.apvts.getRawParameterValue("octaveSpread")->load(), 0.0f);
     EXPECT_FLOAT_EQ(restored.apvts.getRawParameterValue("restProb")->load(), 0.15f);
+    EXPECT_FLOAT_EQ(restored.apvts.getRawParameterValue("slideProb")->load(), 0.1f);
+
+    // JUCE writes a parameter's value into the tree only when it moves: each default must be saved all the
+    // same, and stay saved.
+    const std::map<juce::String, double> defaults{
+        {"swing", 0.1}, {"density", 0.5}, {"restProb", 0.15}, {"slideProb", 0.1}};
+    TolvaneAudioProcessor savedAgain;
+    restoreXml(savedAgain, *stateXml(restored));
+    for (auto* saver : {&restored, &savedAgain})
+    {
+        const auto saved = stateXml(*saver);
+        ASSERT_NE(saved, nullptr);
+        for (const auto* param : saved->getChildWithTagNameIterator("PARAM"))
+        {
+            const auto id = param->getStringAttribute("id");
+            ASSERT_TRUE(param->hasAttribute("value")) << id;
+            const double value = param->getDoubleAttribute("value");
+            EXPECT_TRUE(std::isfinite(value)) << id;
+            if (defaults.count(id) > 0)
+            {
+                EXPECT_NEAR(value, defaults.at(id), 1e-6) << id;
+            }
+        }
+    }
 }
 
 TEST_F(ProcessorTest, ParameterValuesInChildrenOfAnyTypeAreBoundedToo)
