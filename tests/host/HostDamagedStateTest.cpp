@@ -1,3 +1,4 @@
+#include "BoundedAddressSpace.h"
 #include "HostFixture.h"
 #include "HostState.h"
 
@@ -5,7 +6,6 @@
 
 #include <cstring>
 #include <functional>
-#include <sys/resource.h>
 
 namespace
 {
@@ -68,32 +68,6 @@ juce::MemoryBlock bytesOf(const char* bytes, size_t size)
     return juce::MemoryBlock(bytes, size);
 }
 
-// Leaves the process a quarter of a gigabyte more address space than it uses while it lives, so that an
-// allocation of anything near a damaged count's claim fails as it would on a full machine.
-class BoundedAddressSpace
-{
-  public:
-    BoundedAddressSpace()
-    {
-        getrlimit(RLIMIT_AS, &previous);
-        const auto usedKiB = juce::File("/proc/self/status")
-                                 .loadFileAsString()
-                                 .fromFirstOccurrenceOf("VmSize:", false, false)
-                                 .getLargeIntValue();
-        const rlim_t limit = static_cast<rlim_t>(usedKiB + 256 * 1024) * 1024;
-        const rlimit bound{limit, previous.rlim_max};
-        bounded = usedKiB > 0 && setrlimit(RLIMIT_AS, &bound) == 0;
-    }
-    ~BoundedAddressSpace() { setrlimit(RLIMIT_AS, &previous); }
-    BoundedAddressSpace(const BoundedAddressSpace&) = delete;
-    BoundedAddressSpace& operator=(const BoundedAddressSpace&) = delete;
-
-    bool bounded = false;
-
-  private:
-    rlimit previous{};
-};
-
 juce::MemoryBlock stateOf(juce::AudioPluginInstance& plugin)
 {
     juce::MemoryBlock state;
@@ -127,7 +101,7 @@ struct Instances
         const BoundedAddressSpace bound;
         fresh->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
         live->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-        return bound.bounded;
+        return bound.bounded();
     }
 
     std::unique_ptr<juce::AudioPluginInstance> fresh;

@@ -9,6 +9,7 @@
 //                                            state text claims a damaged byte count: neither instance may
 //                                            change, and the host must live on with its address space bounded
 //                                            to well below what such a count claims.
+#include "BoundedAddressSpace.h"
 #include "Lv2TestHost.h"
 #include "lifecycle/TeardownCue.h"
 
@@ -16,10 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <stdexcept>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
 #include <tuple>
 
@@ -58,6 +57,7 @@ void runTeardown(Lv2TestHost& host)
     }
     std::printf("instance destroyed\n");
 }
+
 // The session text with the byte count at the start of the plug-in's state text (JUCE's "<count>.<data>")
 // replaced.
 std::string withStateCount(const std::string& turtle, const std::string& count)
@@ -70,22 +70,6 @@ std::string withStateCount(const std::string& turtle, const std::string& count)
     return turtle.substr(0, start + 1) + count + turtle.substr(dot);
 }
 
-// Leaves the process a quarter of a gigabyte more address space than it uses, so that an allocation of
-// anything near a damaged count's claim fails as it would on a full machine.
-void boundAddressSpace()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    unsigned long usedKiB = 0;
-    while (std::getline(status, line))
-        if (line.rfind("VmSize:", 0) == 0)
-            usedKiB = std::stoul(line.substr(7));
-    const rlim_t limit = (static_cast<rlim_t>(usedKiB) + 256 * 1024) * 1024;
-    const rlimit bound{limit, limit};
-    if (usedKiB == 0 || setrlimit(RLIMIT_AS, &bound) != 0)
-        throw std::runtime_error("the address space could not be bounded");
-}
-
 bool runDamagedState(Lv2TestHost& host)
 {
     Lv2TestHost::Instance played(host);
@@ -95,7 +79,9 @@ bool runDamagedState(Lv2TestHost& host)
     const std::string freshState = fresh.saveState();
     if (playedState == freshState)
         throw std::runtime_error("playing left the plug-in's state as it was");
-    boundAddressSpace();
+    const BoundedAddressSpace bound;
+    if (!bound.bounded())
+        throw std::runtime_error("the address space could not be bounded");
 
     bool kept = true;
     // Negative, 2^32 - 1, 2^31, just under 2 GB (an int holds it) and none.
