@@ -2,9 +2,10 @@
 """jalv plays the LV2 with the pattern state on a private JACK server (dummy driver) while jack_transport
 rolls the transport; jack_midi_dump captures the plug-in's MIDI output.
 
-usage: jalv_plays_pattern.py LV2_BUNDLE PLUGIN_URI BPM PERIOD SECONDS [--timebase]
+usage: jalv_plays_pattern.py LV2_BUNDLE PLUGIN_URI BPM PERIOD SECONDS [--timebase] [--damaged-count=COUNT]
 With --timebase, jack_transport is the timebase master and jalv sends bar, beat, meter and tempo; without,
-jalv sends only frame and speed.
+jalv sends only frame and speed. With --damaged-count, the saved state text claims COUNT bytes: jalv must
+start and roll all the same, and the plug-in, left with its defaults and no pattern, plays nothing.
 """
 import os
 import re
@@ -42,14 +43,14 @@ def note_ons(dump_log):
     return events
 
 
-def play(bundle, uri, bpm, period, seconds, timebase, workdir):
+def play(bundle, uri, bpm, period, seconds, timebase, damaged_count, workdir):
     # JACK names the sockets of clients by the client's name alone, whatever their server: the names of the
     # server and of its clients are unique to this run.
     unique = "%d-%s" % (os.getpid(), uuid.uuid4().hex[:8])
     server, plugin, dump_client = "tolvane-" + unique, "plugin-" + unique, "dump-" + unique
     lv2_path = os.path.join(workdir, "lv2")
     shutil.copytree(bundle, os.path.join(lv2_path, os.path.basename(bundle)))
-    pattern_state.lv2_state_dir(os.path.join(workdir, "state"), uri)
+    pattern_state.lv2_state_dir(os.path.join(workdir, "state"), uri, damaged_count)
     env = dict(os.environ, JACK_DEFAULT_SERVER=server, JACK_NO_AUDIO_RESERVATION="1", LV2_PATH=lv2_path,
                HOME=os.path.join(workdir, "home"))
     os.makedirs(env["HOME"], exist_ok=True)
@@ -97,13 +98,19 @@ def release_server_slot(server, env, workdir):
         time.sleep(1)
 
 
-def main(bundle, uri, bpm, period, seconds, timebase):
+def main(bundle, uri, bpm, period, seconds, timebase, damaged_count):
     step_frames = RATE * 60.0 / bpm / 4
     workdir = tempfile.mkdtemp(prefix="tolvane-jalv-")
     try:
-        ons = play(bundle, uri, bpm, period, seconds, timebase, workdir)
+        ons = play(bundle, uri, bpm, period, seconds, timebase, damaged_count, workdir)
     except HostFailure as failure:
         sys.exit("jalv could not be run: %s (logs in %s)" % (failure, workdir))
+    if damaged_count is not None:
+        print("jalv with a state text claiming %s bytes: %d note-ons" % (damaged_count, len(ons)))
+        if ons:
+            sys.exit("the damaged state gave the plug-in a pattern\n(logs in %s)" % workdir)
+        shutil.rmtree(workdir)
+        return
     nominal = seconds * RATE / step_frames
     # jack_midi_dump stamps events with the server's frame clock, which skips ahead over an xrun on a loaded
     # machine while the transport does not: the order is checked, not the spacing.
@@ -118,8 +125,9 @@ def main(bundle, uri, bpm, period, seconds, timebase):
 
 
 if __name__ == "__main__":
-    arguments = [a for a in sys.argv[1:] if a != "--timebase"]
-    if len(arguments) != 5:
+    damaged = [a.split("=", 1)[1] for a in sys.argv[1:] if a.startswith("--damaged-count=")]
+    arguments = [a for a in sys.argv[1:] if a != "--timebase" and not a.startswith("--damaged-count=")]
+    if len(arguments) != 5 or len(damaged) > 1:
         sys.exit(__doc__)
     main(arguments[0], arguments[1], float(arguments[2]), int(arguments[3]), float(arguments[4]),
-         "--timebase" in sys.argv)
+         "--timebase" in sys.argv, damaged[0] if damaged else None)

@@ -67,8 +67,11 @@ def vst3_preset(component_state, class_id):
     return base64.b64encode(stream).decode()
 
 
-def lv2_state_dir(directory, plugin_uri):
-    """A state directory that an LV2 host loads (jalv -l)."""
+def lv2_state_dir(directory, plugin_uri, count=None):
+    """A state directory that an LV2 host loads (jalv -l); with count, the state text claims that byte count."""
+    text = juce_base64(blob())
+    if count is not None:
+        text = count + text[text.index("."):]
     os.makedirs(directory, exist_ok=True)
     prefixes = ('@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n'
                 '@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n@prefix state: <http://lv2plug.in/ns/ext/state#> .\n')
@@ -76,4 +79,4 @@ def lv2_state_dir(directory, plugin_uri):
         f.write(prefixes + '<state.ttl> a pset:Preset ;\n\tlv2:appliesTo <%s> ;\n\trdfs:seeAlso <state.ttl> .\n' % plugin_uri)
     with open(os.path.join(directory, "state.ttl"), "w") as f:
         f.write(prefixes + '<> a pset:Preset ;\n\tlv2:appliesTo <%s> ;\n\tstate:state [\n\t\t<%s:StateString> "%s"\n\t] .\n'
-                % (plugin_uri, plugin_uri, juce_base64(blob())))
+                % (plugin_uri, plugin_uri, text))
