@@ -35,10 +35,19 @@ class BarBeatUnit
 {
   public:
     // Quarters from the bar's start to `at`.
-    double quartersIntoBar(const BarBeat& at) const
+    double quartersIntoBar(const BarBeat& at) const { return intoBar(at, countsQuarters); }
+
+    // `now` came one cycle on, where the motion puts it `expectedIntoBar` quarters into its bar. After a
+    // change of meter rolled across, until the unit is settled or the tempo can tell, the reading that
+    // continues the position is the likelier.
+    void follow(const BarBeat& now, double expectedIntoBar)
     {
-        return std::floor(at.barBeat) * at.quartersPerBeat() +
-               at.fraction() * fractionInQuarters(at, countsQuarters);
+        if (!continuingAcrossMeterChange || settled || now.quartersPerBeat() >= 1.0)
+            return;
+        const double offInQuarters = std::abs(intoBar(now, true) - expectedIntoBar);
+        const double offInBeats = std::abs(intoBar(now, false) - expectedIntoBar);
+        if (offInQuarters != offInBeats)
+            countsQuarters = offInQuarters < offInBeats;
     }
 
     // The motion was broken (stop, locate, a cycle without a message, a new meter).
@@ -46,6 +55,7 @@ class BarBeatUnit
     {
         run = {};
         lastCycle = {};
+        continuingAcrossMeterChange = false;
     }
 
     // `now` came `frames` after `previous`, one cycle later, with `givenBeatsPerMinute` from the host.
@@ -56,8 +66,14 @@ class BarBeatUnit
         const bool before = countsQuarters;
         const Cycle cycle{motion(previous, now, true), motion(previous, now, false), frames,
                           now.wholeBeats() - previous.wholeBeats(), givenBeatsPerMinute};
-        if (now.meter != previous.meter || now.quartersPerBeat() >= 1.0 || !(frames > 0.0) ||
-            !(cycle.inQuarters > 0.0) || !(cycle.inBeats > 0.0))
+        if (now.meter != previous.meter)
+        {
+            restart();
+            continuingAcrossMeterChange = true;
+            return false;
+        }
+        if (now.quartersPerBeat() >= 1.0 || !(frames > 0.0) || !(cycle.inQuarters > 0.0) ||
+            !(cycle.inBeats > 0.0))
         {
             restart();
             return false;
@@ -97,6 +113,12 @@ class BarBeatUnit
         double given = 0.0;
     };
 
+    static double intoBar(const BarBeat& at, bool quarters)
+    {
+        return std::floor(at.barBeat) * at.quartersPerBeat() +
+               at.fraction() * fractionInQuarters(at, quarters);
+    }
+
     static double fractionInQuarters(const BarBeat& at, bool quarters)
     {
         return quarters && at.quartersPerBeat() < 1.0 ? 1.0 : at.quartersPerBeat();
@@ -135,6 +157,7 @@ class BarBeatUnit
         run.frames += cycle.frames;
         if (std::max(run.inQuarters, run.inBeats) < readingSpan)
             return;
+        continuingAcrossMeterChange = false;
         // Both readings come from the same fractions, so the rounding spoils them alike.
         const double tolerance = rounding / std::max(run.inQuarters, run.inBeats) + slack;
         const int quarters = likeliness(run.inQuarters, quartersPerBeat, tolerance, sampleRate);
@@ -159,6 +182,7 @@ class BarBeatUnit
 
     bool countsQuarters = false;
     bool settled = false;
+    bool continuingAcrossMeterChange = false;
     Cycle run;
     Cycle lastCycle;
 };

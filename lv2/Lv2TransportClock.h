@@ -66,24 +66,24 @@ class TransportClock
         if (message.speed && std::isfinite(*message.speed))
             speed = *message.speed;
         current.playing = speed != 0.0;
-        tempo.setGiven(given.value_or(defaultBpm));
-
         const bool oneCycleOn = speed > 0.0 && speed == previousSpeed && cyclesSinceMessage == 1 &&
                                 message.frame && previousFrame && *message.frame == *previousFrame;
+        tempo.setGiven(given.value_or(defaultBpm), oneCycleOn);
+
         const auto barBeat = barBeatOf(message);
         if (!oneCycleOn || !barBeat || !previousBarBeat)
             unit.restart();
         else if (unit.observe(*previousBarBeat, *barBeat, framesSinceMessage, given.value_or(defaultBpm),
                               sampleRate))
             tempo.restart();
-        previousBarBeat = barBeat;
 
-        const auto musical = musicalQuartersOf(message, barBeat, expected);
+        const auto musical = musicalQuartersOf(message, barBeat, expected, oneCycleOn);
         if (!oneCycleOn || !musical || !previousMusical || *musical < *previousMusical)
             tempo.restart();
         if (musical)
             tempo.observe(*musical, framesSinceMessage);
         previousMusical = musical;
+        previousBarBeat = barBeat;
         if (given || tempo.measuresMotion())
             current.bpm = tempo.quartersPerMinute();
 
@@ -153,16 +153,18 @@ class TransportClock
     // once the meters before the bar are known.
     std::optional<double> musicalQuartersOf(const PositionMessage& message,
                                             const std::optional<BarBeat>& barBeat,
-                                            std::optional<double> expected)
+                                            std::optional<double> expected, bool rolling)
     {
         if (message.beat && std::isfinite(*message.beat))
             return *message.beat * quartersPerBeat();
         if (!barBeat)
             return std::nullopt;
-        const double intoBar = unit.quartersIntoBar(*barBeat);
-        if (expected)
-            *expected -= intoBar;
-        return meters.name(barBeat->bar, barBeat->meter, expected) + intoBar;
+        const auto expectedBarStart =
+            expected ? std::optional<double>(*expected - unit.quartersIntoBar(*barBeat)) : std::nullopt;
+        const double barStart = meters.name(barBeat->bar, barBeat->meter, expectedBarStart);
+        if (expected && rolling)
+            unit.follow(*barBeat, *expected - barStart);
+        return barStart + unit.quartersIntoBar(*barBeat);
     }
 
     std::optional<int64_t> barOf(std::optional<double> ppq) const

@@ -14,9 +14,11 @@ namespace tolvane::lv2
 // given number converted by the note value's factor that matches the motion is read (exact), else, as in a
 // ramp, the measured motion itself.
 //
-// The note value is the host's habit and is kept for later tempos, but only once a stretch at one given
-// tempo has ended in which the motion was steady and matched that factor throughout: a ramp passes through
-// twice its start tempo, and a locate into a ramp starts there, without telling anything of the note value.
+// The note value is the host's habit and is kept for later tempos, but only from motion that must be at the
+// given tempo, or the first there is: the first motion after the host rolled into a new tempo, a stretch at
+// one given tempo in which the motion was steady and matched that factor throughout, or the first factor
+// ever matched. A ramp passes through twice its start
+// tempo, and a locate into a ramp starts anywhere in it, without telling anything of the note value.
 //
 // The motion is measured over 1/240 quarter (a glance, enough to choose among note values twice apart from
 // the first cycles on, but not to be read itself), over 1/32 quarter (quick) and over 1/4 quarter (steady).
@@ -27,13 +29,15 @@ class TempoReading
   public:
     explicit TempoReading(double sampleRateIn) : sampleRate(sampleRateIn) {}
 
-    // A new tempo from the host starts a new measurement: the old motion no longer describes it.
-    void setGiven(double beatsPerMinute)
+    // A new tempo from the host starts a new measurement: the old motion no longer describes it. When the
+    // host rolled into it, the motion that follows starts at the new tempo even where it ramps.
+    void setGiven(double beatsPerMinute, bool rolledInto)
     {
         if (beatsPerMinute == given)
             return;
         restart();
         given = beatsPerMinute;
+        stretch.atTempoStart = rolledInto;
         update();
     }
 
@@ -87,6 +91,7 @@ class TempoReading
     {
         std::optional<double> factor; // the last factor the motion matched
         bool oneFactor = true;        // and it matched that one whenever it was measured
+        bool atTempoStart = false;    // the stretch began where the host rolled into its given tempo
         double steadyQuarters = 0.0;  // motion measured steadily at the factor
         bool observed = false;
         double lastQuarters = 0.0;
@@ -123,6 +128,15 @@ class TempoReading
         stretch = {};
     }
 
+    void adopt(std::optional<double> factor)
+    {
+        if (!factor)
+            return;
+        if (!stretch.factor && (stretch.atTempoStart || !learnt))
+            learnt = *factor;
+        stretch.factor = factor;
+    }
+
     void update(double moved = 0.0)
     {
         const auto motion = measured();
@@ -130,8 +144,8 @@ class TempoReading
         {
             // A glance that matches no note value says nothing yet: the motion may be a ramp's.
             if (const auto glimpsed = measuredBy(glance, glanceSpan, false))
-                stretch.factor = factorMatching(*glimpsed).value_or(stretch.factor.value_or(learnt));
-            read = given * stretch.factor.value_or(learnt);
+                adopt(factorMatching(*glimpsed));
+            read = given * stretch.factor.value_or(learnt.value_or(1.0));
             return;
         }
         const auto factor = factorMatching(*motion);
@@ -143,7 +157,7 @@ class TempoReading
         }
         if (stretch.factor && *stretch.factor != *factor)
             stretch.oneFactor = false;
-        stretch.factor = factor;
+        adopt(factor);
         if (motion->steady)
             stretch.steadyQuarters += moved;
         read = given * *factor;
@@ -151,7 +165,7 @@ class TempoReading
 
     double sampleRate;
     double given = 120.0;
-    double learnt = 1.0;
+    std::optional<double> learnt; // quarters until the motion first shows otherwise
     double read = 120.0;
     Stretch stretch;
     PositionRate glance{glanceSpan};
