@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace tolvane::lv2
@@ -159,8 +160,8 @@ class TransportClock
             return *message.beat * quartersPerBeat();
         if (!barBeat)
             return std::nullopt;
-        const auto expectedBarStart =
-            expected ? std::optional<double>(*expected - unit.quartersIntoBar(*barBeat)) : std::nullopt;
+        const double expectedBarStart =
+            expected ? *expected - unit.quartersIntoBar(*barBeat) : std::numeric_limits<double>::quiet_NaN();
         const double barStart = meters.name(barBeat->bar, barBeat->meter, expectedBarStart);
         if (expected && rolling)
             unit.follow(*barBeat, *expected - barStart);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 namespace tolvane::lv2
 {
@@ -35,8 +34,8 @@ class MeterMap
 {
   public:
     // Quarters at the start of `bar`, which the host names with `meter`; `expectedStart` is where the clock's
-    // motion puts that start, when it knows.
-    double name(int64_t bar, const Meter& meter, std::optional<double> expectedStart)
+    // motion puts that start, or not a number when it cannot tell.
+    double name(int64_t bar, const Meter& meter, double expectedStart)
     {
         if (count == 0 || contradicts(bar, meter))
             startWith(bar, meter);
@@ -112,18 +111,18 @@ class MeterMap
     }
 
     // The change to `meter` lies after the last bar seen in the holding section and no later than `bar`.
-    void changeAfter(size_t holding, int64_t bar, const Meter& meter, std::optional<double> expectedStart)
+    void changeAfter(size_t holding, int64_t bar, const Meter& meter, double expectedStart)
     {
         const Section& old = sections[holding];
         const int64_t earliest = std::max(old.seenTo, old.startBar) + 1;
         int64_t change = bar;
         const double oldBar = old.meter.quartersPerBar();
         const double newBar = meter.quartersPerBar();
-        if (expectedStart && oldBar != newBar)
+        if (std::isfinite(expectedStart) && oldBar != newBar)
         {
             // The bar's start moves by the bars' difference for each bar the change comes earlier.
             const double sameUntilBar =
-                old.startQuarters + static_cast<double>(bar - old.startBar) * oldBar - *expectedStart;
+                old.startQuarters + static_cast<double>(bar - old.startBar) * oldBar - expectedStart;
             const double earlier = std::round(sameUntilBar / (oldBar - newBar));
             change =
                 bar - static_cast<int64_t>(std::clamp(earlier, 0.0, static_cast<double>(bar - earliest)));
