@@ -76,7 +76,12 @@ class TransportClock
             unit.restart();
         else if (unit.observe(*previousBarBeat, *barBeat, framesSinceMessage, given.value_or(defaultBpm),
                               sampleRate))
+        {
+            // The motion is measured afresh in the new reading, from the previous message read again.
             tempo.restart();
+            previousMusical = meters.startOf(previousBarBeat->bar) + unit.quartersIntoBar(*previousBarBeat);
+            tempo.observe(*previousMusical, 0.0);
+        }
 
         const auto musical = musicalQuartersOf(message, barBeat, expected, oneCycleOn);
         if (!oneCycleOn || !musical || !previousMusical || *musical < *previousMusical)

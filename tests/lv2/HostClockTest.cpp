@@ -29,7 +29,8 @@ struct Case
     host_model::TempoMap map;
     double startQuarter;   // where the transport is located when it starts rolling
     double playedQuarters; // how far it rolls, counting on from a locate's target
-    // How far the position moves, beyond its first cycle, before the clock has read the host's units.
+    // How far the position moves before the clock has read the host's units: the clock reports them from the
+    // first message at least this far on.
     double settleQuarters;
     double bpmTolerance; // relative to the rate at which the position moves
     Locate locate{};
@@ -78,8 +79,7 @@ void playLikeArdour(const Case& c, uint32_t period, Worst& ppq, Worst& bpm)
             const double exact = c.map.quartersAt(static_cast<double>(frame) / kRate);
             clock.receive(host_model::ardourPositionAt(c.map, frame, kRate));
             const double rate = c.map.quartersPerMinuteAt(exact);
-            const double cycleQuarters = rate / 60.0 * period / kRate;
-            if (exact - startQuarter >= settle + cycleQuarters || (settle == 0.0 && frame == from))
+            if (exact - startQuarter >= settle)
             {
                 ppq.note(std::abs(clock.position().ppq.value_or(-1.0) - exact), exact);
                 bpm.note(std::abs(clock.position().bpm.value_or(0.0) / rate - 1.0), exact);
