@@ -28,8 +28,9 @@ struct Meter
 // bar 0). A bar named with a meter the map does not hold lies past a change the map has not seen: the change
 // is placed, between the nearest bars seen with the old and the new meter, where the bar's start comes
 // nearest the position the clock expects from its own motion (exact for a change rolled across, and for one
-// located past at a tempo the clock knows). Fixed capacity, no allocation: when full, the section farthest
-// from the bar being named is forgotten, keeping every other bar's quarters.
+// located past at a tempo the clock knows). Fixed capacity, no allocation: when full, the first or the last
+// section, whichever lies farther from the bar being named, is forgotten; its bars are then counted in its
+// neighbour's meter, and every other bar keeps its quarters.
 class MeterMap
 {
   public:
@@ -77,7 +78,7 @@ class MeterMap
     }
 
   private:
-    static constexpr size_t capacity = 32;
+    static constexpr size_t capacity = 64;
 
     struct Section
     {
