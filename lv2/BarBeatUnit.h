@@ -72,8 +72,10 @@ class BarBeatUnit
             continuingAcrossMeterChange = true;
             return false;
         }
-        if (now.quartersPerBeat() >= 1.0 || !(frames > 0.0) || !(cycle.inQuarters > 0.0) ||
-            !(cycle.inBeats > 0.0))
+        // A position that runs back in one reading only (the fraction falling from near 1 to near 0 read in
+        // quarters) is that reading's fault, which the evenness shows.
+        if (now.quartersPerBeat() >= 1.0 || !(frames > 0.0) ||
+            (!(cycle.inQuarters > 0.0) && !(cycle.inBeats > 0.0)))
         {
             restart();
             return false;

@@ -262,3 +262,31 @@ TEST(TransportClockInJalv, StaysExactBetweenAndAcrossItsMessages)
         EXPECT_LE(bpm.error, 1.0e-6) << c.name << ": tempo off at quarter " << bpm.atQuarter;
     }
 }
+
+// A host that follows LV2 strictly counts barBeat and the tempo in the meter's beat; sending every cycle, it
+// shows its unit at the first beat change, from which the clock must be exact.
+TEST(TransportClockInStrictHost, IsExactFromTheFirstBeatChange)
+{
+    const host_model::TempoMap sixEight{6, 8, 120.0, 120.0, 0.0, 4};
+    for (const auto period : kPeriods)
+    {
+        TransportClock clock(kRate);
+        Worst ppq;
+        Worst bpm;
+        for (int64_t frame = 0; frame < static_cast<int64_t>(6.0 * kRate); frame += period)
+        {
+            auto message = host_model::jalvPositionAt(sixEight, frame, kRate);
+            message.beatsPerMinute = 240.0;
+            clock.receive(message);
+            const double exact = sixEight.quartersAt(static_cast<double>(frame) / kRate);
+            if (exact >= 0.5 + static_cast<double>(period) / kRate * 2.0)
+            {
+                ppq.note(std::abs(clock.position().ppq.value_or(-1.0) - exact), exact);
+                bpm.note(std::abs(clock.position().bpm.value_or(0.0) / 120.0 - 1.0), exact);
+            }
+            clock.advance(period);
+        }
+        EXPECT_LE(ppq.error, 1.0e-6) << period << " frames: position off at quarter " << ppq.atQuarter;
+        EXPECT_LE(bpm.error, 1.0e-6) << period << " frames: tempo off at quarter " << bpm.atQuarter;
+    }
+}
