@@ -29,8 +29,10 @@ struct BarBeat
 // - before that, by the tempo: the unit in which the motion matches the given tempo read as quarter notes
 //   or, failing that, as the meter's beat, the readings a host most likely means. One beat's motion cannot
 //   tell "quarters, with a tempo in eighths" (Ardour in 6/8 at 240 eighths a minute) from "beats, with a
-//   tempo in sixteenths": the tempo in the meter's beat wins.
-// Until either shows, LV2's. Once the first has shown it, it stays: it is the host's habit.
+//   tempo in sixteenths": the tempo in the meter's beat wins;
+// - and just after a change of meter rolled across, before the tempo can tell, by which reading continues
+//   the position.
+// Until any of these shows, LV2's. Once the evenness has shown it, it stays: it is the host's habit.
 class BarBeatUnit
 {
   public:

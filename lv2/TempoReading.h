@@ -17,8 +17,8 @@ namespace tolvane::lv2
 // The note value is the host's habit and is kept for later tempos, but only from motion that must be at the
 // given tempo, or the first there is: the first motion after the host rolled into a new tempo, a stretch at
 // one given tempo in which the motion was steady and matched that factor throughout, or the first factor
-// ever matched. A ramp passes through twice its start
-// tempo, and a locate into a ramp starts anywhere in it, without telling anything of the note value.
+// ever matched. A ramp passes through twice its start tempo, and a locate into a ramp starts anywhere in it,
+// without telling anything of the note value.
 //
 // The motion is measured over 1/240 quarter (a glance, enough to choose among note values twice apart from
 // the first cycles on, but not to be read itself), over 1/32 quarter (quick) and over 1/4 quarter (steady).
