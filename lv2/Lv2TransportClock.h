@@ -1,10 +1,12 @@
 #pragma once
 
 #include "BarBeatUnit.h"
+#include "MeterMap.h"
 #include "TempoReading.h"
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace tolvane::lv2
@@ -36,9 +38,10 @@ struct TransportPosition
 
 // LV2 hosts send time:Position only now and then (jalv: when the transport changes; Ardour: every cycle, but
 // without time:beat), so the position is kept between messages and runs on by each cycle's length while the
-// transport moves. A message replaces it at once: stop, locate and tempo changes win. Where messages come in
-// consecutive cycles, their motion against the frames shows what a single message leaves open: the unit of
-// barBeat's fraction and of the tempo (BarBeatUnit, TempoReading). No allocation, no locks.
+// transport moves. A message replaces it at once: stop, locate and tempo changes win. Bar and beat become
+// quarters through the meters named so far (MeterMap). Where messages come in consecutive cycles, their
+// motion against the frames shows what a single message leaves open: the unit of barBeat's fraction and of
+// the tempo (BarBeatUnit, TempoReading). No allocation, no locks.
 class TransportClock
 {
   public:
@@ -53,6 +56,7 @@ class TransportClock
 
     void receive(const PositionMessage& message)
     {
+        const auto expected = expectedQuarters(message);
         const double previousSpeed = speed;
         const auto previousFrame = current.frame;
         received = true;
@@ -63,24 +67,29 @@ class TransportClock
         if (message.speed && std::isfinite(*message.speed))
             speed = *message.speed;
         current.playing = speed != 0.0;
-        tempo.setGiven(given.value_or(defaultBpm));
-
         const bool oneCycleOn = speed > 0.0 && speed == previousSpeed && cyclesSinceMessage == 1 &&
                                 message.frame && previousFrame && *message.frame == *previousFrame;
+        tempo.setGiven(given.value_or(defaultBpm), oneCycleOn);
+
         const auto barBeat = barBeatOf(message);
         if (!oneCycleOn || !barBeat || !previousBarBeat)
             unit.restart();
-        else if (unit.observe(*previousBarBeat, *barBeat, framesSinceMessage,
-                              tempo.givenInQuarters() / 60.0 / sampleRate))
+        else if (unit.observe(*previousBarBeat, *barBeat, framesSinceMessage, given.value_or(defaultBpm),
+                              sampleRate))
+        {
+            // The motion is measured afresh in the new reading, from the previous message read again.
             tempo.restart();
-        previousBarBeat = barBeat;
+            previousMusical = meters.startOf(previousBarBeat->bar) + unit.quartersIntoBar(*previousBarBeat);
+            tempo.observe(*previousMusical, 0.0);
+        }
 
-        const auto musical = musicalQuartersOf(message, barBeat);
+        const auto musical = musicalQuartersOf(message, barBeat, expected, oneCycleOn);
         if (!oneCycleOn || !musical || !previousMusical || *musical < *previousMusical)
             tempo.restart();
         if (musical)
             tempo.observe(*musical, framesSinceMessage);
         previousMusical = musical;
+        previousBarBeat = barBeat;
         if (given || tempo.measuresMotion())
             current.bpm = tempo.quartersPerMinute();
 
@@ -128,29 +137,50 @@ class TransportClock
 
     double quartersPerBeat() const { return 4.0 / current.beatUnit.value_or(4); }
 
+    // Where the clock's own motion puts the message: its position so far run on by the frames the host
+    // moved since, at the tempo read.
+    std::optional<double> expectedQuarters(const PositionMessage& message) const
+    {
+        if (!current.ppq || !current.frame || !message.frame)
+            return std::nullopt;
+        const auto frames = static_cast<double>(*message.frame - *current.frame);
+        return *current.ppq + frames / sampleRate * current.bpm.value_or(defaultBpm) / 60.0;
+    }
+
     std::optional<BarBeat> barBeatOf(const PositionMessage& message) const
     {
         if (!message.bar || !message.barBeat || !std::isfinite(*message.barBeat) || !current.beatsPerBar)
             return std::nullopt;
-        return BarBeat{*message.bar, *message.barBeat, *current.beatsPerBar, current.beatUnit.value_or(4)};
+        return BarBeat{*message.bar, *message.barBeat,
+                       Meter{*current.beatsPerBar, current.beatUnit.value_or(4)}};
     }
 
-    // time:beat counts beats of the meter's unit from the start; bar and barBeat hold under any tempo map.
+    // time:beat counts beats of the meter's unit from the start; bar and barBeat hold under any tempo map
+    // once the meters before the bar are known.
     std::optional<double> musicalQuartersOf(const PositionMessage& message,
-                                            const std::optional<BarBeat>& barBeat) const
+                                            const std::optional<BarBeat>& barBeat,
+                                            std::optional<double> expected, bool rolling)
     {
         if (message.beat && std::isfinite(*message.beat))
             return *message.beat * quartersPerBeat();
-        if (barBeat)
-            return unit.quarters(*barBeat);
-        return std::nullopt;
+        if (!barBeat)
+            return std::nullopt;
+        const double expectedBarStart =
+            expected ? *expected - unit.quartersIntoBar(*barBeat) : std::numeric_limits<double>::quiet_NaN();
+        const double barStart = meters.name(barBeat->bar, barBeat->meter, expectedBarStart);
+        if (expected && rolling)
+            unit.follow(*barBeat, *expected - barStart);
+        return barStart + unit.quartersIntoBar(*barBeat);
     }
 
     std::optional<int64_t> barOf(std::optional<double> ppq) const
     {
         if (!ppq || !current.beatsPerBar)
             return std::nullopt;
-        return static_cast<int64_t>(std::floor(*ppq / (*current.beatsPerBar * quartersPerBeat()) + 1.0e-9));
+        if (meters.empty())
+            return static_cast<int64_t>(
+                std::floor(*ppq / (*current.beatsPerBar * quartersPerBeat()) + 1.0e-9));
+        return meters.barAt(*ppq);
     }
 
     double sampleRate;
@@ -159,6 +189,7 @@ class TransportClock
     std::optional<double> given;
     TransportPosition current;
     BarBeatUnit unit;
+    MeterMap meters;
     TempoReading tempo;
     std::optional<BarBeat> previousBarBeat;
     std::optional<double> previousMusical;

@@ -5,9 +5,12 @@ note once, within 2 ms of the step's exact time in Ardour's tempo map, nothing f
 no note may hang.
 
 usage: ardour_plays_pattern.py lv2|vst3 BUNDLE LV2_URI PERIOD --tempo QUARTER:BPM[-END_BPM][/NOTE_TYPE] ...
-                               [--meter 6/8] (--quarters N | --loop START:END --wraps N)
+                               [--meter 6/8] [--meter-change QUARTER:3/4 ...] [--locate AT:TO]
+                               (--quarters N | --loop START:END --wraps N)
 A tempo section with an end tempo ramps to it by the next section; a tempo counts quarter notes unless it
-names another note type. Loop points are in quarter notes.
+names another note type. A meter change starts at the bar that begins at its quarter. With --locate the
+transport first rolls from the start to quarter AT unrecorded, stops and locates to quarter TO, and the take
+runs from there for N quarters. Loop points are in quarter notes.
 """
 import argparse
 import glob
@@ -76,13 +79,19 @@ def tempo_map(sections):
     return " ".join(converted)
 
 
+def meter_changes(changes):
+    """"QUARTER:N/D" as the Lua script's "quarter:divisions:note_value" sections."""
+    return " ".join(change.replace("/", ":") for change in changes or [])
+
+
 def record(options, workdir):
     home = os.path.join(workdir, "home")
     env = dict(os.environ, HOME=home, LD_LIBRARY_PATH="/usr/lib/ardour7", SESSION_DIR=os.path.join(workdir, SESSION),
                SESSION_NAME=SESSION, PERIOD=str(options.period), PLUGIN_TYPE=options.kind,
                TEMPO_MAP=tempo_map(options.tempo), METER=options.meter or "",
                STEP_TIMES=os.path.join(workdir, "step_times.txt"), ROLL_QUARTERS=str(options.quarters or 0),
-               LOOP_WRAPS=str(options.wraps))
+               LOOP_WRAPS=str(options.wraps), METER_CHANGES=meter_changes(options.meter_change),
+               LOCATE=":".join(map(str, options.locate or [])))
     session_path = os.path.join(workdir, SESSION, SESSION + ".ardour")
     with Processes(workdir, env) as processes:
         installed = install(options.kind, options.bundle, home)
@@ -109,8 +118,10 @@ def record(options, workdir):
 def describe(options):
     tempo = ", ".join("%s BPM from quarter %s" % tuple(reversed(s.split(":"))) for s in options.tempo)
     meter = " in %s" % options.meter if options.meter else ""
+    meter += "".join(", %s from quarter %s" % tuple(reversed(c.split(":"))) for c in options.meter_change or [])
+    locate = ", rolled to quarter %d and located to %d" % tuple(options.locate) if options.locate else ""
     span = ("a loop over quarters %d to %d" % tuple(options.loop)) if options.loop else "%d quarters" % options.quarters
-    return "Ardour, %s, %s%s, %s, %d frames" % (options.kind, tempo, meter, span, options.period)
+    return "Ardour, %s, %s%s%s, %s, %d frames" % (options.kind, tempo, meter, locate, span, options.period)
 
 
 def main(options):
@@ -144,6 +155,8 @@ def arguments():
     parser.add_argument("period", type=int)
     parser.add_argument("--tempo", action="append", required=True)
     parser.add_argument("--meter")
+    parser.add_argument("--meter-change", action="append")
+    parser.add_argument("--locate", type=lambda text: [int(q) for q in text.split(":")])
     span = parser.add_mutually_exclusive_group(required=True)
     span.add_argument("--quarters", type=int)
     span.add_argument("--loop", type=lambda text: [int(q) for q in text.split(":")])

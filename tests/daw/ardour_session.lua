@@ -3,7 +3,9 @@
 -- output feeds track "Rec".
 -- ACTION=record: reload it, write every step's exact sample from the tempo map to STEP_TIMES, then record
 -- Gen's output on Rec from the start to ROLL_QUARTERS, or, when the session has a loop range, for LOOP_WRAPS
--- wraps of the loop; save.
+-- wraps of the loop; save. With LOCATE="at:to" (quarters) the transport first rolls from the start to `at`
+-- unrecorded, stops, locates to `to` and records from there to `to` + ROLL_QUARTERS.
+-- METER_CHANGES: "quarter:divisions:note_value" sections after the first meter, each at a bar's start.
 local action = os.getenv ("ACTION")
 local dir = os.getenv ("SESSION_DIR")
 local name = os.getenv ("SESSION_NAME")
@@ -36,6 +38,11 @@ local function write_tempo_map ()
   local divisions, note_value = string.match (os.getenv ("METER") or "", "(%d+)/(%d+)")
   if divisions then
     map:set_meter (Temporal.Meter (tonumber (divisions), tonumber (note_value)), Temporal.timepos_t (0))
+  end
+  for quarter, changed_divisions, changed_note_value in string.gmatch (os.getenv ("METER_CHANGES") or "",
+                                                                        "(%d+):(%d+):(%d+)") do
+    map:set_meter (Temporal.Meter (tonumber (changed_divisions), tonumber (changed_note_value)),
+                   Temporal.timepos_t.from_ticks (tonumber (quarter) * ticks_per_quarter))
   end
   Temporal.TempoMap.update (map)
 end
@@ -87,6 +94,17 @@ local function roll_to (quarter)
   return wait_until (function () return Session:transport_sample () >= target end, 90)
 end
 
+local function locate_to (sample)
+  Session:request_locate (sample, false, ARDOUR.LocateTransportDisposition.MustStop,
+                          ARDOUR.TransportRequestSource.TRS_UI)
+  assert (wait_until (function () return Session:transport_sample () == sample end, 20), "the transport did not locate")
+end
+
+local function stop ()
+  Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
+  assert (wait_until (function () return not Session:transport_rolling () end, 20), "the transport did not stop")
+end
+
 local function create ()
   assert (create_session (dir, name, 48000), "no session")
   write_tempo_map ()
@@ -111,21 +129,28 @@ local function record ()
   assert (load_session (dir, name), "the session did not load")
   local loop = Session:locations ():auto_loop_location ()
   local roll_quarters = tonumber (os.getenv ("ROLL_QUARTERS"))
-  write_step_times (os.getenv ("STEP_TIMES"), loop and loop:_end ():ticks () / ticks_per_quarter or roll_quarters, loop)
+  local locate_at, locate_target = string.match (os.getenv ("LOCATE") or "", "(%d+):(%d+)")
+  local first_quarter = locate_target and tonumber (locate_target) or 0
+  local last_quarter = loop and loop:_end ():ticks () / ticks_per_quarter or first_quarter + roll_quarters
+  write_step_times (os.getenv ("STEP_TIMES"), math.max (last_quarter, tonumber (locate_at) or 0), loop)
   local rec = Session:route_by_name ("Rec"):to_track ()
   rec:rec_enable_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
-  Session:request_locate (0, false, ARDOUR.LocateTransportDisposition.MustStop, ARDOUR.TransportRequestSource.TRS_UI)
-  assert (wait_until (function () return Session:transport_sample () == 0 end, 20), "the transport did not locate")
+  locate_to (0)
+  if locate_at then
+    assert (roll_to (tonumber (locate_at)), "the transport stalled at " .. Session:transport_sample ())
+    stop ()
+    local map = Temporal.TempoMap.read ()
+    locate_to (map:sample_at_beats (beats (first_quarter * ticks_per_quarter)))
+  end
   Session:maybe_enable_record (false)
   local rolled
   if loop then
     rolled = roll_loop (loop, tonumber (os.getenv ("LOOP_WRAPS")))
   else
-    rolled = roll_to (roll_quarters)
+    rolled = roll_to (last_quarter)
   end
   assert (rolled, "the transport stalled at " .. Session:transport_sample ())
-  Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
-  assert (wait_until (function () return not Session:transport_rolling () end, 20), "the transport did not stop")
+  stop ()
   -- The take's regions appear as the butler finishes writing it, one for each pass of a loop; a take without
   -- events has none. The session is saved only once the butler is through: Ardour 7.3 does not guard a save
   -- against the take it is still writing.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 using tolvane::lv2::TransportClock;
 
@@ -12,17 +13,28 @@ namespace
 {
 constexpr double kRate = 48000.0;
 constexpr double kTick = 1.0 / host_model::kTicksPerQuarter;
-constexpr uint32_t kPeriods[] = {64, 256, 1024, 2048};
+const std::vector<uint32_t> kPeriods{64, 256, 1024, 2048};
+const std::vector<uint32_t> kLongCycles{8192};
+
+// Where the transport stops and where it starts again; no locate while `at` is 0.
+struct Locate
+{
+    double at = 0.0;
+    double to = 0.0;
+};
 
 struct Case
 {
     const char* name;
     host_model::TempoMap map;
     double startQuarter;   // where the transport is located when it starts rolling
-    double playedQuarters; // how far it rolls
-    // How far the position moves, beyond its first cycle, before the clock has read the host's units.
+    double playedQuarters; // how far it rolls, counting on from a locate's target
+    // How far the position moves before the clock has read the host's units: the clock reports them from the
+    // first message at least this far on.
     double settleQuarters;
     double bpmTolerance; // relative to the rate at which the position moves
+    Locate locate{};
+    const std::vector<uint32_t>& periods = kPeriods;
 };
 
 struct Worst
@@ -40,39 +52,68 @@ struct Worst
     }
 };
 
-// Ardour 7.3 sends a position every cycle; the clock must report the tempo map's quarter-note position (as
-// a VST3 gets it, rounded to the tick) and the rate it moves at.
+int64_t frameAt(const host_model::TempoMap& map, double quarter)
+{
+    return std::llround(map.secondsAt(quarter) * kRate);
+}
+
+// Ardour 7.3 sends a position every cycle, also while stopped; the clock must report the tempo map's
+// quarter-note position (as a VST3 gets it, rounded to the tick) and the rate it moves at, from the first
+// cycle after the settling motion and from the first cycle after a locate.
 void playLikeArdour(const Case& c, uint32_t period, Worst& ppq, Worst& bpm)
 {
     TransportClock clock(kRate);
-    const double startSeconds = c.startQuarter * 60.0 / c.map.startQuartersPerMinute;
-    const auto startFrame = static_cast<int64_t>(std::llround(startSeconds * kRate));
-    const double startQuarter = c.map.quartersAt(static_cast<double>(startFrame) / kRate);
-    for (int64_t frame = startFrame;; frame += period)
+    const auto send = [&](int64_t frame, double speed)
     {
-        const double exact = c.map.quartersAt(static_cast<double>(frame) / kRate);
-        if (exact - startQuarter > c.playedQuarters)
-            break;
-        clock.receive(host_model::ardourPositionAt(c.map, frame, kRate));
-
-        const double rate = c.map.quartersPerMinuteAt(exact);
-        const double cycleQuarters = rate / 60.0 * period / kRate;
-        if (exact - startQuarter >= c.settleQuarters + cycleQuarters)
-        {
-            ppq.note(std::abs(clock.position().ppq.value_or(-1.0) - exact), exact);
-            bpm.note(std::abs(clock.position().bpm.value_or(0.0) / rate - 1.0), exact);
-        }
+        auto message = host_model::ardourPositionAt(c.map, frame, kRate);
+        message.speed = speed;
+        clock.receive(message);
         clock.advance(period);
+    };
+    const auto roll = [&](int64_t from, double endQuarter, double settle)
+    {
+        const double startQuarter = c.map.quartersAt(static_cast<double>(from) / kRate);
+        int64_t frame = from;
+        for (; c.map.quartersAt(static_cast<double>(frame) / kRate) <= endQuarter; frame += period)
+        {
+            const double exact = c.map.quartersAt(static_cast<double>(frame) / kRate);
+            clock.receive(host_model::ardourPositionAt(c.map, frame, kRate));
+            const double rate = c.map.quartersPerMinuteAt(exact);
+            if (exact - startQuarter >= settle)
+            {
+                ppq.note(std::abs(clock.position().ppq.value_or(-1.0) - exact), exact);
+                bpm.note(std::abs(clock.position().bpm.value_or(0.0) / rate - 1.0), exact);
+            }
+            clock.advance(period);
+        }
+        return frame;
+    };
+    const int64_t start = frameAt(c.map, c.startQuarter);
+    if (c.locate.at == 0.0)
+    {
+        roll(start, c.startQuarter + c.playedQuarters, c.settleQuarters);
+        return;
     }
+    const int64_t stop = roll(start, c.locate.at, c.settleQuarters);
+    const int64_t target = frameAt(c.map, c.locate.to);
+    for (int cycle = 0; cycle < 3; ++cycle)
+        send(stop, 0.0);
+    for (int cycle = 0; cycle < 3; ++cycle)
+        send(target, 0.0);
+    roll(target, c.locate.to + c.playedQuarters, 0.0);
 }
 } // namespace
 
 // The position within a tick of Ardour's quarter-note position, and the tempo the rate at which it moves, in
-// meters whose beat is an eighth (where Ardour counts barBeat's fraction in quarters), with a
-// tempo written in eighths, and inside a ramp where Ardour keeps sending the ramp's start tempo.
+// meters whose beat is an eighth (where Ardour counts barBeat's fraction in quarters), with a tempo written
+// in eighths from the first start, inside a ramp where Ardour keeps sending the ramp's start tempo, across
+// meter changes, and after a locate back past a change rolled across or ahead past one never seen.
 TEST(TransportClockInArdour, ReportsTheQuarterPositionAndTheRateItMovesAt)
 {
     const double settle = 1.0 / 32.0;
+    // The fraction's unit and then the tempo's note value, each from 1/240 quarter of motion.
+    const double glance = 1.0 / 120.0;
+    using Map = host_model::TempoMap;
     const Case cases[] = {
         {"6/8, 120 quarters a minute", {6, 8, 120.0, 120.0, 0.0, 4}, 0.0, 12.0, settle, 1.0e-6},
         {"7/8, 132 quarters a minute, from mid-beat",
@@ -81,15 +122,71 @@ TEST(TransportClockInArdour, ReportsTheQuarterPositionAndTheRateItMovesAt)
          14.0,
          settle,
          1.0e-6},
-        {"4/4, 240 eighths a minute", {4, 4, 120.0, 120.0, 0.0, 8}, 0.0, 12.0, settle, 1.0e-6},
-        // The tempo names neither unit here: the first beat change shows barBeat's.
-        {"6/8, 240 eighths a minute", {6, 8, 120.0, 120.0, 0.0, 8}, 0.0, 12.0, 0.5 + settle, 1.0e-6},
+        {"4/4, 240 eighths a minute", {4, 4, 120.0, 120.0, 0.0, 8}, 0.0, 12.0, glance, 1.0e-6},
+        // The tempo names neither unit here: the tempo in the meter's beat is the likelier reading.
+        {"6/8, 240 eighths a minute", {6, 8, 120.0, 120.0, 0.0, 8}, 0.0, 12.0, glance, 1.0e-6},
+        {"12/8, 240 eighths a minute", {12, 8, 120.0, 120.0, 0.0, 8}, 0.0, 12.0, glance, 1.0e-6},
+        {"6/8, 240 eighths a minute, from mid-beat", {6, 8, 120.0, 120.0, 0.0, 8}, 2.2, 12.0, glance, 1.0e-6},
+        // Every cycle crosses a beat.
+        {"6/8, 180 quarters a minute",
+         {6, 8, 180.0, 180.0, 0.0, 4},
+         0.0,
+         48.0,
+         glance,
+         1.0e-6,
+         {},
+         kLongCycles},
+        {"6/8, 240 quarters a minute",
+         {6, 8, 240.0, 240.0, 0.0, 4},
+         0.0,
+         48.0,
+         glance,
+         1.0e-6,
+         {},
+         kLongCycles},
         {"ramp 160 to 100 over 4 bars of 4/4", {4, 4, 160.0, 100.0, 16.0, 4}, 0.0, 24.0, 0.0, 0.015},
         {"ramp 100 to 160 over 4 bars of 6/8", {6, 8, 100.0, 160.0, 12.0, 4}, 0.0, 18.0, settle, 0.015},
+        // The ramp passes twice its start tempo, which says nothing of the note value.
+        {"ramp 80 to 170 over 4 bars, stop, locate back",
+         {4, 4, 80.0, 170.0, 16.0, 4},
+         0.0,
+         24.0,
+         0.0,
+         0.02,
+         {20.0, 0.0}},
+        {"ramp 100 to 160 in eighths over 4 bars of 4/4",
+         {4, 4, 100.0, 160.0, 16.0, 8},
+         0.0,
+         24.0,
+         glance,
+         0.015},
+        {"4/4 to 3/4 at bar 4", Map{4, 4, 120.0, 120.0, 0.0, 4, 3, 3, 4}, 0.0, 40.0, settle, 1.0e-6},
+        {"4/4 to 7/8 at bar 5, locate back past it",
+         Map{4, 4, 120.0, 120.0, 0.0, 4, 4, 7, 8},
+         0.0,
+         24.0,
+         settle,
+         1.0e-6,
+         {30.0, 6.0}},
+        {"6/8 to 4/4 at bar 3 in eighths, locate back past it",
+         Map{6, 8, 120.0, 120.0, 0.0, 8, 2, 4, 4},
+         0.0,
+         16.0,
+         glance,
+         1.0e-6,
+         {14.0, 1.3}},
+        // Never rolled across: the frames since the last position tell where the change lies.
+        {"4/4 to 3/4 at bar 4, locate ahead past it",
+         Map{4, 4, 120.0, 120.0, 0.0, 4, 3, 3, 4},
+         0.0,
+         16.0,
+         settle,
+         1.0e-6,
+         {4.0, 27.5}},
     };
     for (const auto& c : cases)
     {
-        for (const auto period : kPeriods)
+        for (const auto period : c.periods)
         {
             Worst ppq;
             Worst bpm;
@@ -154,14 +251,42 @@ TEST(TransportClockInJalv, StaysExactBetweenAndAcrossItsMessages)
             const double exact = c.map.quartersAt(static_cast<double>(frame) / kRate);
             ppq.note(std::abs(clock.position().ppq.value_or(-1.0) - exact), exact);
             // Without a master no tempo is named, and the renderer keeps its own.
-            const auto reported = clock.position().bpm;
-            bpm.note(c.musical ? std::abs(reported.value_or(0.0) / c.map.quartersPerMinuteAt(exact) - 1.0)
-                               : static_cast<double>(reported.has_value()),
+            const auto read = clock.position().bpm;
+            bpm.note(c.musical ? std::abs(read.value_or(0.0) / c.map.quartersPerMinuteAt(exact) - 1.0)
+                               : static_cast<double>(read.has_value()),
                      exact);
             clock.advance(period);
         }
         // The messages' single-precision barBeat and tempo are all that separate the clock from the map.
         EXPECT_LE(ppq.error, 1.0e-6) << c.name << ": position off at quarter " << ppq.atQuarter;
         EXPECT_LE(bpm.error, 1.0e-6) << c.name << ": tempo off at quarter " << bpm.atQuarter;
+    }
+}
+
+// A host that follows LV2 strictly counts barBeat and the tempo in the meter's beat; sending every cycle, it
+// shows its unit at the first beat change, from which the clock must be exact.
+TEST(TransportClockInStrictHost, IsExactFromTheFirstBeatChange)
+{
+    const host_model::TempoMap sixEight{6, 8, 120.0, 120.0, 0.0, 4};
+    for (const auto period : kPeriods)
+    {
+        TransportClock clock(kRate);
+        Worst ppq;
+        Worst bpm;
+        for (int64_t frame = 0; frame < static_cast<int64_t>(6.0 * kRate); frame += period)
+        {
+            auto message = host_model::jalvPositionAt(sixEight, frame, kRate);
+            message.beatsPerMinute = 240.0;
+            clock.receive(message);
+            const double exact = sixEight.quartersAt(static_cast<double>(frame) / kRate);
+            if (exact >= 0.5 + static_cast<double>(period) / kRate * 2.0)
+            {
+                ppq.note(std::abs(clock.position().ppq.value_or(-1.0) - exact), exact);
+                bpm.note(std::abs(clock.position().bpm.value_or(0.0) / 120.0 - 1.0), exact);
+            }
+            clock.advance(period);
+        }
+        EXPECT_LE(ppq.error, 1.0e-6) << period << " frames: position off at quarter " << ppq.atQuarter;
+        EXPECT_LE(bpm.error, 1.0e-6) << period << " frames: tempo off at quarter " << bpm.atQuarter;
     }
 }

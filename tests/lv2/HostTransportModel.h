@@ -2,6 +2,7 @@
 
 #include "Lv2TransportClock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -19,6 +20,10 @@ struct TempoMap
     double endQuartersPerMinute = 120.0; // reached at rampQuarters, linearly in position; constant after
     double rampQuarters = 0.0;
     int tempoNoteType = 4; // the note value the tempo is written in
+    // A change of meter at the start of bar changeBar (0-based); none while changeBar is 0.
+    int changeBar = 0;
+    int changedDivisions = 4;
+    int changedNoteValue = 4;
 
     bool ramps() const { return rampQuarters > 0.0 && startQuartersPerMinute != endQuartersPerMinute; }
 
@@ -44,6 +49,33 @@ struct TempoMap
         return rampQuarters + endQuartersPerMinute * (seconds - rampSeconds) / 60.0;
     }
 
+    // The seconds after the map's start at which the position reaches `quarters`.
+    double secondsAt(double quarters) const
+    {
+        if (!ramps())
+            return quarters * 60.0 / endQuartersPerMinute;
+        const double perQuarter = (endQuartersPerMinute - startQuartersPerMinute) / rampQuarters;
+        const double inRamp = std::min(quarters, rampQuarters);
+        const double seconds = 60.0 / perQuarter * std::log1p(perQuarter * inRamp / startQuartersPerMinute);
+        return seconds + (quarters - inRamp) * 60.0 / endQuartersPerMinute;
+    }
+
+    // The meter at `quarters`, the bar it starts counting from and that bar's quarter.
+    struct MeterSection
+    {
+        int divisions;
+        int noteValue;
+        int64_t firstBar;
+        double firstQuarter;
+    };
+    MeterSection meterAt(double quarters) const
+    {
+        const double changeQuarter = changeBar * divisions * 4.0 / noteValue;
+        if (changeBar == 0 || quarters < changeQuarter)
+            return {divisions, noteValue, 0, 0.0};
+        return {changedDivisions, changedNoteValue, changeBar, changeQuarter};
+    }
+
     // What Ardour sends as time:beatsPerMinute: the tempo in its own note value, and inside a ramp the
     // ramp's start tempo.
     double sentBeatsPerMinuteAt(double quarters) const
@@ -60,18 +92,19 @@ struct TempoMap
 inline tolvane::lv2::PositionMessage ardourPositionAt(const TempoMap& map, int64_t frame, double sampleRate)
 {
     const double quarters = map.quartersAt(static_cast<double>(frame) / sampleRate);
-    const int64_t ticks = std::llround(quarters * kTicksPerQuarter);
-    const int64_t ticksPerBeat = static_cast<int64_t>(kTicksPerQuarter) * 4 / map.noteValue;
+    const auto meter = map.meterAt(quarters);
+    const int64_t ticks = std::llround((quarters - meter.firstQuarter) * kTicksPerQuarter);
+    const int64_t ticksPerBeat = static_cast<int64_t>(kTicksPerQuarter) * 4 / meter.noteValue;
     const int64_t beats = ticks / ticksPerBeat;
 
     tolvane::lv2::PositionMessage message;
     message.frame = frame;
     message.speed = 1.0;
-    message.bar = beats / map.divisions;
-    message.barBeat = static_cast<float>(beats % map.divisions) +
+    message.bar = meter.firstBar + beats / meter.divisions;
+    message.barBeat = static_cast<float>(beats % meter.divisions) +
                       static_cast<float>(ticks - beats * ticksPerBeat) / static_cast<float>(kTicksPerQuarter);
-    message.beatUnit = map.noteValue;
-    message.beatsPerBar = static_cast<float>(map.divisions);
+    message.beatUnit = meter.noteValue;
+    message.beatsPerBar = static_cast<float>(meter.divisions);
     message.beatsPerMinute = static_cast<float>(map.sentBeatsPerMinuteAt(quarters));
     return message;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using tolvane::lv2::PositionMessage;
 using tolvane::lv2::TransportClock;
 
@@ -125,4 +127,37 @@ TEST(TransportClock, KeepsTheMeterAndTempoThatALaterMessageLeavesOut)
     EXPECT_DOUBLE_EQ(ppqAfter(clock), 8.0);
     EXPECT_DOUBLE_EQ(clock.position().bpm.value_or(0.0), 100.0);
     EXPECT_TRUE(clock.position().playing);
+}
+
+// Bars alternate between 4/4 and 3/4, as Ardour names them rolling at 120 quarters a minute; every locate
+// back lands exactly, however many changes lie before it.
+TEST(TransportClock, RemembersEveryMeterChangeItRolledAcross)
+{
+    constexpr uint32_t period = 1024;
+    const auto barStart = [](int64_t bar)
+    { return 7.0 * static_cast<double>(bar / 2) + (bar % 2 == 1 ? 4.0 : 0.0); };
+    const auto messageAt = [&](double quarters, double speed)
+    {
+        int64_t bar = 0;
+        while (barStart(bar + 1) <= quarters)
+            ++bar;
+        auto message = ardourMessage(bar, quarters - barStart(bar), 120.0, speed);
+        message.beatsPerBar = bar % 2 == 1 ? 3.0 : 4.0;
+        message.frame = std::llround(quarters * kRate / 2.0);
+        return message;
+    };
+    TransportClock clock(kRate);
+    const double quartersPerCycle = period / kRate * 2.0;
+    for (int cycle = 0; cycle * quartersPerCycle < 200.0; ++cycle)
+    {
+        const double quarters = std::round(cycle * quartersPerCycle * 1920.0) / 1920.0;
+        clock.receive(messageAt(quarters, 1.0));
+        ASSERT_NEAR(ppqAfter(clock), quarters, 1.0e-6) << "rolling at quarter " << quarters;
+        clock.advance(period);
+    }
+    for (const double quarters : {5.0, 12.5, 180.25, 2.0, 195.0})
+    {
+        clock.receive(messageAt(quarters, 0.0));
+        EXPECT_NEAR(ppqAfter(clock), quarters, 1.0e-6) << "located to quarter " << quarters;
+    }
 }
