@@ -46,12 +46,13 @@ def run(bundle, uri, workdir):
     with Processes(workdir, env) as processes:
         start_server(processes, server, PERIOD)
         # Line-buffered, so that its messages can be read while it runs.
-        jalv = processes.start("jalv", ["stdbuf", "-oL", "jalv.gtk3", "--generic-ui", "--dump", "--exact-jack-name", "--jack-name",
-                                        plugin, "--load", os.path.join(workdir, "state"), uri])
+        jalv = processes.start("jalv", ["stdbuf", "-oL", "jalv.gtk3", "--generic-ui", "--dump", "--exact-jack-name",
+                                        "--jack-name", plugin, "--load", os.path.join(workdir, "state"), uri])
         wait_until(lambda: plugin + ":out" in ports(env) or jalv.poll() is not None, 30, "jalv's MIDI output")
         if jalv.poll() is not None:
             raise HostFailure("jalv ended at start:\n" + processes.log_of("jalv"))
-        # The interface asks once it is built; an answer that leaves parameters out runs into the time-out.
+        # The interface asks once it is built; an answer that leaves parameters out runs into the time-out, and
+        # what was reported by then is judged.
         try:
             wait_until(lambda: "a patch:Get" in processes.output_of("jalv")
                        and wanted <= set(reported(processes.output_of("jalv"), uri)), 30, "every parameter's value")
