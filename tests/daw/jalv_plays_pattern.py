@@ -43,6 +43,18 @@ def note_ons(dump_log):
     return events
 
 
+def start_server(processes, server, period):
+    """A private JACK server on the dummy driver. Synchronous mode with a long client timeout: on a loaded
+    machine the server waits for jalv instead of skipping its cycle, so no cycle of the plug-in's output is
+    lost."""
+    jackd = processes.start("jackd", ["jackd", "-n", server, "-r", "-S", "-t", "10000", "-d", "dummy",
+                                      "-r", str(RATE), "-p", str(period)])
+    wait_until(lambda: "system:playback_1" in ports(processes.env) or jackd.poll() is not None, 20,
+               "the JACK server")
+    if jackd.poll() is not None:
+        raise HostFailure("jackd ended at start:\n" + processes.log_of("jackd"))
+
+
 def play(bundle, uri, bpm, period, seconds, timebase, damaged_count, workdir):
     # JACK names the sockets of clients by the client's name alone, whatever their server: the names of the
     # server and of its clients are unique to this run.
@@ -56,14 +68,7 @@ def play(bundle, uri, bpm, period, seconds, timebase, damaged_count, workdir):
     os.makedirs(env["HOME"], exist_ok=True)
 
     with Processes(workdir, env) as processes:
-        # Synchronous mode with a long client timeout: on a loaded machine the server waits for jalv instead
-        # of skipping its cycle, so no cycle of the plug-in's output is lost.
-        jackd = processes.start("jackd", ["jackd", "-n", server, "-r", "-S", "-t", "10000", "-d", "dummy",
-                                          "-r", str(RATE), "-p", str(period)])
-        wait_until(lambda: "system:playback_1" in ports(env) or jackd.poll() is not None, 20, "the JACK server")
-        if jackd.poll() is not None:
-            raise HostFailure("jackd ended at start:\n" + processes.log_of("jackd"))
-
+        start_server(processes, server, period)
         jalv = processes.start("jalv", ["jalv", "-x", "-n", plugin, "-l", os.path.join(workdir, "state"), uri],
                                stdin=subprocess.PIPE)
         wait_until(lambda: plugin + ":out" in ports(env) or jalv.poll() is not None, 30, "jalv's MIDI output")

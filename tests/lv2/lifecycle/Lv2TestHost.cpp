@@ -1,6 +1,7 @@
 #include "Lv2TestHost.h"
 
 #include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
 #include <lv2/patch/patch.h>
 
@@ -42,6 +43,7 @@ Lv2TestHost::Lv2TestHost(const std::string& bundlePath, const std::string& plugi
         throw std::runtime_error("no plug-in " + pluginUri + " in " + bundlePath);
 
     patchSet = map(LV2_PATCH__Set);
+    patchGet = map(LV2_PATCH__Get);
     patchProperty = map(LV2_PATCH__property);
     patchValue = map(LV2_PATCH__value);
     readParameters();
@@ -80,19 +82,30 @@ LV2_URID Lv2TestHost::map(const std::string& uri)
     return entry->second;
 }
 
+std::string Lv2TestHost::unmap(LV2_URID urid)
+{
+    const std::lock_guard<std::mutex> lock(uridLock);
+    for (const auto& [uri, mapped] : urids)
+        if (mapped == urid)
+            return uri;
+    return {};
+}
+
 void Lv2TestHost::readParameters()
 {
     const OwnedNode writable(lilv_new_uri(world, LV2_PATCH__writable));
     const OwnedNode minimum(lilv_new_uri(world, LV2_CORE__minimum));
     const OwnedNode maximum(lilv_new_uri(world, LV2_CORE__maximum));
+    const OwnedNode fallback(lilv_new_uri(world, LV2_CORE__default));
     LilvNodes* writables = lilv_plugin_get_value(plugin, writable.node);
     LILV_FOREACH(nodes, it, writables)
     {
         const LilvNode* parameter = lilv_nodes_get(writables, it);
+        const float lowest = numberOr(lilv_world_find_nodes(world, parameter, minimum.node, nullptr), 0.0f);
         parameters.push_back(
-            {map(lilv_node_as_uri(parameter)),
-             numberOr(lilv_world_find_nodes(world, parameter, minimum.node, nullptr), 0.0f),
-             numberOr(lilv_world_find_nodes(world, parameter, maximum.node, nullptr), 1.0f)});
+            {lilv_node_as_uri(parameter), map(lilv_node_as_uri(parameter)), lowest,
+             numberOr(lilv_world_find_nodes(world, parameter, maximum.node, nullptr), 1.0f),
+             numberOr(lilv_world_find_nodes(world, parameter, fallback.node, nullptr), lowest)});
     }
     lilv_nodes_free(writables);
     if (parameters.empty())
@@ -182,6 +195,65 @@ void Lv2TestHost::Instance::writeParameterChange(int block)
     lv2_atom_forge_float(&forge, parameter.minimum + (parameter.maximum - parameter.minimum) * fraction);
     lv2_atom_forge_pop(&forge, &object);
     lv2_atom_forge_pop(&forge, &sequence);
+}
+
+Lv2TestHost::Report Lv2TestHost::Instance::exchange(const std::vector<Message>& messages)
+{
+    writeMessages(messages);
+    auto* output = reinterpret_cast<LV2_Atom_Sequence*>(atomOutput.data());
+    output->atom.type = 0;
+    output->atom.size = static_cast<uint32_t>(kAtomCapacity - sizeof(LV2_Atom));
+    lilv_instance_run(instance, kBlockSize);
+    return readReport();
+}
+
+void Lv2TestHost::Instance::writeMessages(const std::vector<Message>& messages)
+{
+    lv2_atom_forge_set_buffer(&forge, atomInput.data(), atomInput.size());
+    LV2_Atom_Forge_Frame sequence;
+    lv2_atom_forge_sequence_head(&forge, &sequence, 0);
+    for (const auto& message : messages)
+    {
+        lv2_atom_forge_frame_time(&forge, 0);
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_object(&forge, &object, 0,
+                              message.kind == Message::Kind::set ? host.patchSet : host.patchGet);
+        if (!message.parameterUri.empty())
+        {
+            lv2_atom_forge_key(&forge, host.patchProperty);
+            lv2_atom_forge_urid(&forge, host.map(message.parameterUri));
+        }
+        if (message.kind == Message::Kind::set)
+        {
+            lv2_atom_forge_key(&forge, host.patchValue);
+            lv2_atom_forge_float(&forge, message.value);
+        }
+        lv2_atom_forge_pop(&forge, &object);
+    }
+    lv2_atom_forge_pop(&forge, &sequence);
+}
+
+Lv2TestHost::Report Lv2TestHost::Instance::readReport()
+{
+    const LV2_URID object = host.map(LV2_ATOM__Object);
+    const LV2_URID urid = host.map(LV2_ATOM__URID);
+    const LV2_URID number = host.map(LV2_ATOM__Float);
+    Report report;
+    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(atomOutput.data());
+    LV2_ATOM_SEQUENCE_FOREACH(sequence, event)
+    {
+        if (event->body.type != object)
+            continue;
+        const auto* message = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
+        const LV2_Atom* property = nullptr;
+        const LV2_Atom* value = nullptr;
+        lv2_atom_object_get(message, host.patchProperty, &property, host.patchValue, &value, 0);
+        if (message->body.otype == host.patchSet && property != nullptr && property->type == urid &&
+            value != nullptr && value->type == number)
+            report[host.unmap(reinterpret_cast<const LV2_Atom_URID*>(property)->body)] =
+                reinterpret_cast<const LV2_Atom_Float*>(value)->body;
+    }
+    return report;
 }
 
 std::string Lv2TestHost::Instance::saveState()

@@ -3,6 +3,7 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
 #include <lv2/options/options.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <cstdint>
@@ -12,7 +13,8 @@
 #include <vector>
 
 // The least an LV2 host does to create, play and destroy one plug-in: the features it must offer, every port
-// connected, parameters set with patch:Set messages as the plug-in's atom input receives them.
+// connected, parameters set with patch:Set messages as the plug-in's atom input receives them, the values the
+// plug-in reports with patch:Set on its atom output, and its state saved and restored.
 class Lv2TestHost
 {
   public:
@@ -21,10 +23,28 @@ class Lv2TestHost
 
     struct Parameter
     {
+        std::string uri;
         LV2_URID urid;
         float minimum;
         float maximum;
+        float fallback;
     };
+
+    // A message to the plug-in: patch:Set of a parameter, or patch:Get of one (or, with no URI, of all).
+    struct Message
+    {
+        enum class Kind
+        {
+            set,
+            get
+        };
+        Kind kind;
+        std::string parameterUri;
+        float value = 0.0f;
+    };
+
+    // The values the plug-in reported, by parameter URI.
+    using Report = std::map<std::string, float>;
 
     class Instance
     {
@@ -38,6 +58,9 @@ class Lv2TestHost
         // moves one parameter, chosen and valued by the block's number.
         void play(int blocks);
 
+        // One block on the calling thread with the messages on the atom input.
+        Report exchange(const std::vector<Message>& messages);
+
         // The plug-in's state as a host saves it in a session (Turtle text), and restored from such a text.
         std::string saveState();
         void restoreState(const std::string& turtle);
@@ -45,6 +68,8 @@ class Lv2TestHost
       private:
         void runBlock(int block);
         void writeParameterChange(int block);
+        void writeMessages(const std::vector<Message>& messages);
+        Report readReport();
 
         Lv2TestHost& host;
         LV2_Atom_Forge forge{};
@@ -62,10 +87,13 @@ class Lv2TestHost
     Lv2TestHost(const Lv2TestHost&) = delete;
     Lv2TestHost& operator=(const Lv2TestHost&) = delete;
 
+    const std::vector<Parameter>& getParameters() const { return parameters; }
+
   private:
     static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri);
     static const char* unmapUri(LV2_URID_Unmap_Handle handle, LV2_URID urid);
     LV2_URID map(const std::string& uri);
+    std::string unmap(LV2_URID urid);
     void readParameters();
 
     LilvWorld* world = nullptr;
@@ -83,6 +111,7 @@ class Lv2TestHost
     std::vector<const LV2_Feature*> features;
     std::vector<Parameter> parameters;
     LV2_URID patchSet = 0;
+    LV2_URID patchGet = 0;
     LV2_URID patchProperty = 0;
     LV2_URID patchValue = 0;
 };
