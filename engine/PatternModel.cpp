@@ -17,21 +17,27 @@ const float kGenreKnobDefaults[kNumPresetControls][kNumGenres] = {
     {0.3f, 0.25f, 0.5f, 0.5f, 0.15f, 0.2f, 0.65f, 0.35f},     // syncopation
 };
 
-std::vector<int32_t> getScaleIntervals(ScaleType scale)
+ScaleIntervals scaleIntervals(ScaleType scale)
 {
     switch (scale)
     {
-    case Major: return {0, 2, 4, 5, 7, 9, 11};
-    case HarmonicMinor: return {0, 2, 3, 5, 7, 8, 11};
-    case Dorian: return {0, 2, 3, 5, 7, 9, 10};
-    case Phrygian: return {0, 1, 3, 5, 7, 8, 10};
-    case Mixolydian: return {0, 2, 4, 5, 7, 9, 10};
-    case PhrygianDominant: return {0, 1, 4, 5, 7, 8, 10};
-    case MinorPentatonic: return {0, 3, 5, 7, 10};
+    case Major: return {{0, 2, 4, 5, 7, 9, 11}, 7};
+    case HarmonicMinor: return {{0, 2, 3, 5, 7, 8, 11}, 7};
+    case Dorian: return {{0, 2, 3, 5, 7, 9, 10}, 7};
+    case Phrygian: return {{0, 1, 3, 5, 7, 8, 10}, 7};
+    case Mixolydian: return {{0, 2, 4, 5, 7, 9, 10}, 7};
+    case PhrygianDominant: return {{0, 1, 4, 5, 7, 8, 10}, 7};
+    case MinorPentatonic: return {{0, 3, 5, 7, 10}, 5};
     case NaturalMinor:
     case Aeolian:
-    default: return {0, 2, 3, 5, 7, 8, 10};
+    default: return {{0, 2, 3, 5, 7, 8, 10}, 7};
     }
+}
+
+std::vector<int32_t> getScaleIntervals(ScaleType scale)
+{
+    const ScaleIntervals intervals = scaleIntervals(scale);
+    return {intervals.begin(), intervals.end()};
 }
 
 int32_t foldIntoPitchRange(int32_t pitch)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -96,6 +97,19 @@ struct GeneratorParams
 constexpr int kNumPresetControls = 8;
 extern const float kGenreKnobDefaults[kNumPresetControls][kNumGenres];
 
+// A scale's intervals in semitones above its root, held by value: reading them allocates nothing.
+struct ScaleIntervals
+{
+    std::array<int32_t, 7> semitones;
+    std::size_t count;
+
+    std::size_t size() const { return count; }
+    int32_t operator[](std::size_t index) const { return semitones[index]; }
+    const int32_t* begin() const { return semitones.data(); }
+    const int32_t* end() const { return semitones.data() + count; }
+};
+
+ScaleIntervals scaleIntervals(ScaleType scale);
 std::vector<int32_t> getScaleIntervals(ScaleType scale);
 
 // Moves a pitch by whole octaves into kMinPitch..kMaxPitch.

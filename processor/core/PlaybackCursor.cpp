@@ -81,7 +81,7 @@ BlockPlan PlaybackCursor::advance(const HostBlock& block)
             {
                 const double wrappedHostStart = loopStart - (loopEnd - hostStart);
                 const double wrappedEnd = wrappedHostStart + blockSteps - halfSample - margin;
-                plan.segments[1] = {wrappedHostStart, loopStart, std::max(loopStart, wrappedEnd)};
+                plan.segments[1] = {wrappedHostStart, loopStart, std::max(loopStart, wrappedEnd), false};
                 plan.segmentCount = 2;
                 nextHostStart = wrappedHostStart + blockSteps;
                 // The motion measured so far lies on the other side of the wrap.
@@ -89,7 +89,7 @@ BlockPlan PlaybackCursor::advance(const HostBlock& block)
             }
         }
     }
-    plan.segments[0] = {hostStart, begin, end};
+    plan.segments[0] = {hostStart, begin, end, continues};
 
     following = true;
     nextBegin = plan.segments[static_cast<size_t>(plan.segmentCount - 1)].end;

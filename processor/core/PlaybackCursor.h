@@ -12,6 +12,7 @@ struct BlockSegment
     double hostStart; // where the block's first sample lies on this segment's timeline
     double begin;     // inclusive
     double end;       // exclusive; never before begin
+    bool continues;   // begins where the previous block's last segment ended; else playback starts afresh
 };
 
 // What one block plays: one segment, or two when the host's loop wraps inside the block.

@@ -4,14 +4,13 @@
 #include "PitchArithmetic.h"
 
 #include <cstdlib>
-#include <vector>
 
 namespace
 {
 // Of equal distances the first interval wins.
-int32_t nearestInterval(const std::vector<int32_t>& intervals, int32_t wanted)
+int32_t nearestInterval(const BasslineGen::ScaleIntervals& intervals, int32_t wanted)
 {
-    int32_t best = intervals.front();
+    int32_t best = intervals[0];
     for (const int32_t interval : intervals)
         if (std::abs(interval - wanted) < std::abs(best - wanted))
             best = interval;
@@ -26,8 +25,8 @@ int32_t remapNote(int32_t pitch, int32_t sourceKey, int32_t sourceScale, int32_t
     const int32_t octave = floorDiv(rel, 12);
     const int32_t semitone = rel - 12 * octave;
 
-    const auto source = BasslineGen::getScaleIntervals(static_cast<BasslineGen::ScaleType>(sourceScale));
-    const auto target = BasslineGen::getScaleIntervals(static_cast<BasslineGen::ScaleType>(targetScale));
+    const auto source = BasslineGen::scaleIntervals(static_cast<BasslineGen::ScaleType>(sourceScale));
+    const auto target = BasslineGen::scaleIntervals(static_cast<BasslineGen::ScaleType>(targetScale));
 
     std::size_t degree = 0;
     for (std::size_t i = 0; i < source.size(); ++i)
@@ -38,4 +37,11 @@ int32_t remapNote(int32_t pitch, int32_t sourceKey, int32_t sourceScale, int32_t
         source.size() == target.size() ? target[degree] : nearestInterval(target, source[degree]);
     return BasslineGen::foldIntoPitchRange(BasslineGen::rootPitch(targetKey, targetOctave + octave) +
                                            interval);
+}
+
+int32_t pitchInContext(int32_t pitch, const PatternContext& from, const PatternContext& to)
+{
+    if (from.key == to.key && from.scale == to.scale && from.octave == to.octave)
+        return pitch;
+    return remapNote(pitch, from.key, from.scale, from.octave, to.key, to.scale, to.octave);
 }

@@ -9,9 +9,6 @@ BasslineGen::Pattern cycleSourceBars(const BasslineGen::Pattern& source, const P
 {
     constexpr int32_t kSteps = BasslineGen::kStepsPerBar;
     const int32_t sourceBars = std::max(sourceContext.bars, 1);
-    // Only a move in bars keeps every pitch, also pitches outside the scale.
-    const bool samePitches = sourceContext.key == target.key && sourceContext.scale == target.scale &&
-                             sourceContext.octave == target.octave;
 
     BasslineGen::Pattern notes;
     notes.reserve(static_cast<size_t>(BasslineGen::kMaxBars * kSteps));
@@ -24,9 +21,7 @@ BasslineGen::Pattern cycleSourceBars(const BasslineGen::Pattern& source, const P
                 continue;
             BasslineGen::BassNote copy = note;
             copy.step = kSteps * bar + note.step % kSteps;
-            if (!samePitches)
-                copy.pitch = remapNote(note.pitch, sourceContext.key, sourceContext.scale,
-                                       sourceContext.octave, target.key, target.scale, target.octave);
+            copy.pitch = pitchInContext(note.pitch, sourceContext, target);
             notes.push_back(copy);
         }
     }

@@ -3,6 +3,7 @@
 #include "MidiVelocity.h"
 #include "NoteTiming.h"
 #include "PlaybackCursor.h"
+#include "RemapNote.h"
 #include "SampleRate.h"
 
 #include <algorithm>
@@ -35,14 +36,14 @@ int64_t nearestSampleFor(double steps, double samplesPerStep)
     return static_cast<int64_t>(std::floor(steps * samplesPerStep + 0.5));
 }
 
-// The first pass through the loop at which a note starting at loop step `start` is at or after `from`,
-// found from the pass in which `from` lies (the start is within the loop, so it is that one or the next).
-double firstPassFrom(double start, double from, double loopSteps, double passOfFrom)
+// The first pass through the loop at which a note on loop step `step` lies at or after the unswung step
+// `from`; all whole numbers, so the arithmetic is exact.
+double firstPassFrom(int32_t step, double from, double loopSteps)
 {
-    double pass = passOfFrom;
-    while (start + pass * loopSteps < from)
+    double pass = std::floor((from - step) / loopSteps);
+    while (step + pass * loopSteps < from)
         ++pass;
-    while (start + (pass - 1.0) * loopSteps >= from)
+    while (step + (pass - 1.0) * loopSteps >= from)
         --pass;
     return pass;
 }
@@ -117,12 +118,28 @@ void TolvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& audio, juce::
     // delayed to the next block.
     const BlockPlan plan =
         playbackCursor.advance({*ppq, numSamples, sampleRate, playbackBpm, loopRangeOf(*position)});
+    const double swingOffset = swingOffsetSteps(swingRaw);
 
     const juce::SpinLock::ScopedTryLockType lock(patternLock);
-    if (!lock.isLocked() || livePattern.empty())
-        return;
-    for (int segment = 0; segment < plan.segmentCount; ++segment)
-        startPatternNotes(midi, numSamples, plan.samplesPerStep, plan.segments[static_cast<size_t>(segment)]);
+    const bool locked = lock.isLocked();
+    // A newly committed pattern's notes are new ones: they start from the play point, as after a locate,
+    // whatever the previous pattern had played under another swing.
+    const bool newPattern = locked && patternMeta.revision != playedRevision;
+    if (locked)
+        playedRevision = patternMeta.revision;
+    const bool playable = locked && !livePattern.empty();
+    // Until the timer re-fits the pattern to a new key, scale or octave, its notes are moved there as
+    // they start, so that a change on a beat is heard on that beat.
+    const PatternContext heardContext = contextParameters.read();
+    for (int index = 0; index < plan.segmentCount; ++index)
+    {
+        const BlockSegment& segment = plan.segments[static_cast<size_t>(index)];
+        if (!segment.continues || (index == 0 && newPattern))
+            playedStarts.restart(segment.begin, swingOffset);
+        if (playable)
+            startPatternNotes(midi, numSamples, plan.samplesPerStep, segment, swingOffset, heardContext);
+        playedStarts.playedUntil(segment.end, swingOffset);
+    }
 }
 
 void TolvaneAudioProcessor::flushAllNotesOff(juce::MidiBuffer& midi)
@@ -151,37 +168,37 @@ void TolvaneAudioProcessor::sendDueNoteOffs(juce::MidiBuffer& midi, int numSampl
     }
 }
 
-// Called with patternLock held.
+// Called with patternLock held. Plays every note not yet played whose start lies before the segment's end;
+// one whose start swing has just moved behind the segment's beginning plays at its first sample.
 void TolvaneAudioProcessor::startPatternNotes(juce::MidiBuffer& midi, int numSamples, double samplesPerStep,
-                                              const BlockSegment& segment)
+                                              const BlockSegment& segment, double swingOffset,
+                                              const PatternContext& heardContext)
 {
     const double loopSteps = loopLengthSteps(liveContext.bars);
-    const double swingOffset = swingOffsetSteps(swingRaw);
-    const double passOfBegin = std::floor(segment.begin / loopSteps);
-
     const int64_t lastSample = numSamples - 1;
     for (size_t index = 0; index < livePattern.size(); ++index)
     {
         const auto& note = livePattern[index];
+        const bool odd = (note.step & 1) != 0;
         const NoteSpan span = noteTiming(livePattern, index, loopSteps, swingOffset);
-        // Each start is computed as start + pass × loop in every block, so neighbouring blocks compare
-        // the very same value against the boundary they share.
-        for (double pass = firstPassFrom(span.start, segment.begin, loopSteps, passOfBegin);; ++pass)
+        // The pending note-off names this pitch too, whatever the context is by then.
+        const int32_t pitch = pitchInContext(note.pitch, liveContext, heardContext);
+        for (double pass = firstPassFrom(note.step, playedStarts.firstUnplayed(odd), loopSteps);; ++pass)
         {
-            const double start = span.start + pass * loopSteps;
+            const double start = PlayedStarts::startOf(note.step + pass * loopSteps, odd, swingOffset);
             if (!(start < segment.end))
                 break;
             const double rel = start - segment.hostStart;
             const int64_t on = std::clamp(nearestSampleFor(rel, samplesPerStep), int64_t{0}, lastSample);
-            addNoteEvent(midi, kNoteOn, note.pitch, midiVelocity(note.velocity), static_cast<int>(on));
+            addNoteEvent(midi, kNoteOn, pitch, midiVelocity(note.velocity), static_cast<int>(on));
             const int64_t off = std::max(samplesFor(rel + span.duration, samplesPerStep), on + 1);
             if (off < numSamples)
-                addNoteEvent(midi, kNoteOff, note.pitch, 0, static_cast<int>(off));
+                addNoteEvent(midi, kNoteOff, pitch, 0, static_cast<int>(off));
             else if (activeNoteCount == kMaxActiveNotes)
-                addNoteEvent(midi, kNoteOff, note.pitch, 0, numSamples - 1);
+                addNoteEvent(midi, kNoteOff, pitch, 0, numSamples - 1);
             else
                 activeNotes[static_cast<size_t>(activeNoteCount++)] = {
-                    note.pitch, static_cast<int32_t>(std::min<int64_t>(off - numSamples, INT32_MAX))};
+                    pitch, static_cast<int32_t>(std::min<int64_t>(off - numSamples, INT32_MAX))};
         }
     }
 }

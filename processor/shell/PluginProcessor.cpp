@@ -84,17 +84,12 @@ bool TolvaneAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) c
 
 TolvaneAudioProcessor::PatternContext TolvaneAudioProcessor::currentContext() const
 {
-    PatternContext context;
-    context.key = choiceIndex(apvts, Parameters::kKey);
-    context.scale = choiceIndex(apvts, Parameters::kScale);
-    context.octave = integerValue(apvts, Parameters::kBaseOctave);
-    context.bars = barCountOf(apvts);
-    return context;
+    return contextParameters.read();
 }
 
 int32_t TolvaneAudioProcessor::getBarCount() const
 {
-    return barCountOf(apvts);
+    return contextParameters.read().bars;
 }
 
 bool TolvaneAudioProcessor::isParamLocked(const juce::String& id) const

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "BasslineGen.h"
+#include "ParameterValues.h"
 #include "Parameters.h"
 #include "PatternContext.h"
 #include "PlaybackCursor.h"
+#include "PlayedStarts.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -115,6 +117,8 @@ class TolvaneAudioProcessor : public juce::AudioProcessor, private juce::Timer
     int32_t activeNoteCount = 0;
     std::atomic<bool> allNotesOffPending{false};
     PlaybackCursor playbackCursor;
+    PlayedStarts playedStarts;
+    int32_t playedRevision = -1; // of the pattern the audio thread last saw
     std::atomic<uint32_t> currentSeed{0};
     // JUCE's state tree is not thread-safe: every access to the tree's own properties ("seed", "lock_" + ID,
     // "editorScale") takes this lock, as do state save and restore, which may run on another host thread.
@@ -126,10 +130,12 @@ class TolvaneAudioProcessor : public juce::AudioProcessor, private juce::Timer
     void flushAllNotesOff(juce::MidiBuffer& midi);
     void sendDueNoteOffs(juce::MidiBuffer& midi, int numSamples);
     void startPatternNotes(juce::MidiBuffer& midi, int numSamples, double samplesPerStep,
-                           const BlockSegment& segment);
+                           const BlockSegment& segment, double swingOffset,
+                           const PatternContext& heardContext);
 
     // Looked up once: a lookup by ID builds a juce::String, which the audio thread must not allocate.
     const std::atomic<float>* swingRaw = apvts.getRawParameterValue(Parameters::kSwing.id);
+    const ContextParameters contextParameters{apvts};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TolvaneAudioProcessor)
 };

@@ -61,6 +61,8 @@ TEST(PlaybackCursor, BlocksWithinABlocksLengthOfThePredictionTileTheTimeline)
         const auto second = cursor.advance(blockAt(next));
         EXPECT_DOUBLE_EQ(second.segments[0].begin, first.segments[0].end) << next;
         EXPECT_DOUBLE_EQ(second.segments[0].hostStart, next * 4.0) << next;
+        EXPECT_FALSE(first.segments[0].continues);
+        EXPECT_TRUE(second.segments[0].continues) << next;
     }
 }
 
@@ -71,14 +73,18 @@ TEST(PlaybackCursor, AJumpOrARelocationStartsAfresh)
     {
         PlaybackCursor cursor;
         cursor.advance(blockAt(1.0));
-        EXPECT_DOUBLE_EQ(cursor.advance(blockAt(jump)).segments[0].begin, jump * 4.0 - kHalfSample) << jump;
+        const auto plan = cursor.advance(blockAt(jump));
+        EXPECT_DOUBLE_EQ(plan.segments[0].begin, jump * 4.0 - kHalfSample) << jump;
+        EXPECT_FALSE(plan.segments[0].continues) << jump;
     }
 
     PlaybackCursor relocated;
     relocated.advance(blockAt(1.0));
     relocated.relocate();
     const double onTime = 1.0 + kBlockQuarters;
-    EXPECT_DOUBLE_EQ(relocated.advance(blockAt(onTime)).segments[0].begin, onTime * 4.0 - kHalfSample);
+    const auto afterRelocation = relocated.advance(blockAt(onTime));
+    EXPECT_DOUBLE_EQ(afterRelocation.segments[0].begin, onTime * 4.0 - kHalfSample);
+    EXPECT_FALSE(afterRelocation.segments[0].continues);
 }
 
 TEST(PlaybackCursor, PlacesNotesAtTheRateThePositionMovesAtWhenTheReportedTempoDisagrees)
@@ -108,10 +114,12 @@ TEST(PlaybackCursor, NothingFromBeyondTheHostsLoopEnd)
     EXPECT_DOUBLE_EQ(plan.segments[0].end, 32.0);
     const auto& wrapped = plan.segments[1];
     EXPECT_DOUBLE_EQ(wrapped.begin, 0.0);
+    EXPECT_FALSE(wrapped.continues);
     EXPECT_NEAR(wrapped.hostStart, -0.025, 1e-12);
     EXPECT_NEAR(wrapped.end, 0.075 - kHalfSample, 1e-12);
 
     // The host goes on from the wrapped position: the next block continues.
     const auto next = cursor.advance({0.75 * kBlockQuarters, kBlock, kRate, kBpm, loop});
     EXPECT_DOUBLE_EQ(next.segments[0].begin, wrapped.end);
+    EXPECT_TRUE(next.segments[0].continues);
 }

@@ -281,8 +281,14 @@ void ConcurrentStore::runWholeProcessor(bool hostRestoresState)
     for (int i = 0; i < kMinimumGenerations || audio.blocksRendered.load() < kMinimumBlocks; ++i)
     {
         setParameter("key", static_cast<float>(i % 12));
+        setParameter("scale", static_cast<float>(i % 9));
+        setParameter("baseOctave", static_cast<float>(1 + i % 4));
         setParameter("bars", static_cast<float>(i % 4));
-        processor->syncPatternToContext();
+        setParameter("swing", static_cast<float>(i % 5) / 4.0f);
+        // Every other change waits for a later re-fit: meanwhile the audio thread moves the notes into the
+        // new key and octave itself.
+        if (i % 2 == 0)
+            processor->syncPatternToContext();
         if (i % 3 == 0)
             processor->generateNewPattern();
     }
