@@ -34,10 +34,9 @@ SESSION = "pattern"
 RATE = 48000
 
 
-def install(kind, bundle, home):
-    folder = os.path.join(home, "." + kind)
-    shutil.copytree(bundle, os.path.join(folder, os.path.basename(bundle)))
-    return os.path.join(folder, os.path.basename(bundle))
+def installed_bundle(options, workdir):
+    """Where the case installs the bundle, in its own home."""
+    return os.path.join(workdir, "home", "." + options.kind, os.path.basename(options.bundle))
 
 
 def scan_vst3(processes, installed, home):
@@ -94,7 +93,8 @@ def record(options, workdir):
                LOCATE=":".join(map(str, options.locate or [])))
     session_path = os.path.join(workdir, SESSION, SESSION + ".ardour")
     with Processes(workdir, env) as processes:
-        installed = install(options.kind, options.bundle, home)
+        installed = installed_bundle(options, workdir)
+        shutil.copytree(options.bundle, installed)
         env["PLUGIN_ID"] = scan_vst3(processes, installed, home) if options.kind == "vst3" else options.uri
         processes.env = dict(env, ACTION="create")
         processes.run_step("create", ["ardour7-lua", SCRIPT], 120, "created")
@@ -131,10 +131,12 @@ def main(options):
             events, regions, step_samples = record(options, workdir)
             break
         except HostFailure as failure:
-            race = ardour_crashes.known_race(workdir) if attempt == 1 else None
-            if race is None:
-                sys.exit("Ardour could not be run: %s (files in %s)" % (failure, workdir))
-            print("Ardour crashed in its own code (%s); the case runs once more (files in %s)" % (race, workdir))
+            verdict = ardour_crashes.judge_core(workdir, installed_bundle(options, workdir))
+            if verdict is None or verdict.race is None or attempt == 2:
+                crash = "\nIts core: %s" % verdict.account if verdict else ""
+                sys.exit("Ardour could not be run: %s%s\n(files in %s)" % (failure, crash, workdir))
+            print("Ardour crashed in one of its own races (%s); the case runs once more (files in %s)"
+                  % (verdict.account, workdir))
     loop_steps = tuple(q * note_checks.STEPS_PER_QUARTER for q in options.loop) if options.loop else None
     failures = note_checks.timed_playback_failures(events, regions, step_samples, RATE, loop_steps)
     if not regions:

@@ -10,6 +10,7 @@ import xml.etree.ElementTree as ElementTree
 import mido
 
 from host_processes import HostFailure
+from note_checks import SAME_PLACE
 
 TICKS_PER_QUARTER = 1920
 
@@ -25,24 +26,41 @@ def musical_quarters(value, what):
     return int(value[1:]) / TICKS_PER_QUARTER
 
 
+def playlist_regions(session, track_name):
+    """The regions of the playlist the track plays, found by the track's own reference to it: a playlist's name
+    is only a label."""
+    routes = session.findall("Routes/Route[@name='%s']" % track_name)
+    if len(routes) != 1:
+        raise HostFailure("the session holds %d tracks named %s" % (len(routes), track_name))
+    playlist_id = routes[0].get("midi-playlist")
+    playlists = session.findall("Playlists/Playlist[@id='%s']" % playlist_id)
+    if not playlists:
+        raise HostFailure("%s plays playlist %s, which the session does not hold" % (track_name, playlist_id))
+    return [region for playlist in playlists for region in playlist.findall("Region")]
+
+
 def regions_and_file(session_path, track_name):
     session = ElementTree.parse(session_path).getroot()
-    playlists = [p for p in session.iter("Playlist") if p.get("name") == track_name]
-    regions = [r for p in playlists for r in p.iter("Region")]
+    regions = playlist_regions(session, track_name)
     if not regions:
         return [], None
     sources = {s.get("id"): s.get("name") for s in session.iter("Source")}
     names = {sources.get(r.get("source-0")) for r in regions}
     if len(names) != 1 or None in names:
         raise HostFailure("the take on %s spans the files %s" % (track_name, sorted(map(str, names))))
-    placed = []
+    # Ardour's loop recording sometimes lists the last partial pass twice: identical regions are one pass.
+    placed = set()
     for region in regions:
         length, position = region.get("length").split("@")
-        placed.append(Region(musical_quarters(region.get("start"), "start"), musical_quarters(length, "length"),
-                             musical_quarters(position, "position")))
+        placed.add(Region(musical_quarters(region.get("start"), "start"), musical_quarters(length, "length"),
+                          musical_quarters(position, "position")))
+    placed = sorted(placed)
+    for region, later in zip(placed, placed[1:]):
+        if later.source_start < region.source_start + region.length - SAME_PLACE:
+            raise HostFailure("the take's regions %s and %s share part of the file" % (region, later))
     folder = os.path.join(os.path.dirname(session_path), "interchange",
                           os.path.splitext(os.path.basename(session_path))[0], "midifiles")
-    return sorted(placed), os.path.join(folder, names.pop())
+    return placed, os.path.join(folder, names.pop())
 
 
 def file_events(path):

@@ -88,6 +88,19 @@ local function roll_loop (loop, wraps)
   end, 90)
 end
 
+-- Ardour's loop recording sometimes lists a pass's region twice: passes are told apart by where they lie.
+local function passes_in (playlist)
+  local seen, count = {}, 0
+  for region in playlist:region_list ():iter () do
+    local place = region:start ():str () .. " " .. region:length ():str ()
+    if not seen[place] then
+      seen[place] = true
+      count = count + 1
+    end
+  end
+  return count
+end
+
 local function roll_to (quarter)
   local target = Temporal.TempoMap.read ():sample_at_beats (beats (quarter * ticks_per_quarter))
   Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
@@ -154,8 +167,8 @@ local function record ()
   -- The take's regions appear as the butler finishes writing it, one for each pass of a loop; a take without
   -- events has none. The session is saved only once the butler is through: Ardour 7.3 does not guard a save
   -- against the take it is still writing.
-  local regions = loop and tonumber (os.getenv ("LOOP_WRAPS")) + 1 or 1
-  wait_until (function () return rec:playlist ():n_regions () >= regions end, 10)
+  local passes = loop and tonumber (os.getenv ("LOOP_WRAPS")) + 1 or 1
+  wait_until (function () return passes_in (rec:playlist ()) >= passes end, 30)
   print ("rolled to", Session:transport_sample ())
   Session:disable_record (false, false)
   Session:save_state ("", false, false, false, false, false)

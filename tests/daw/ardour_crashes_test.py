@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""The crash judgement on what gdb read from real cores of Ardour's Lua session, trimmed to a few threads. Each
+crash was made under gdb: a heap corruption written at Session::save_state (a freed tcache chunk's link
+overwritten; glibc aborts at the next allocation), or SIGSEGV delivered at the function named, with and
+without Tolvane's LV2 loaded."""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ardour_crashes  # noqa: E402
+
+REPORTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "crash_reports")
+# Where the case that left the plug-in's core had installed the bundle.
+PLUGIN_FOLDER = "/tmp/tolvane-ardour-48cs95ta/home/.lv2/Tolvane.lv2"
+
+
+def verdict(report):
+    with open(os.path.join(REPORTS, report)) as f:
+        return ardour_crashes.judge(f.read(), PLUGIN_FOLDER)
+
+
+class CrashJudgement(unittest.TestCase):
+    def test_only_a_proven_race_of_ardour_runs_again(self):
+        cases = [
+            ("dummy_port_race.txt", "the dummy backend ran a cycle while the session was destroyed", []),
+            ("heap_abort_in_save_state.txt", None,
+             ["SIGABRT on thread 1", "an abort is a failed check", "glibc's allocator is on the crashing thread",
+              "malloc_printerr", "the innermost of Ardour's frames, XMLProperty::XMLProperty, is no known race's"]),
+            ("dummy_port_race_with_plugin_thread.txt", None,
+             ["SIGSEGV on thread 1", "thread 11 runs the plug-in's code (#2 juce::Thread::sleep)"]),
+            ("segv_in_state_under_save_state.txt", None,
+             ["the innermost of Ardour's frames, ARDOUR::Session::state, is no known race's"]),
+        ]
+        for report, race, reasons in cases:
+            with self.subTest(report):
+                found = verdict(report)
+                self.assertEqual(found.race, race, found.account)
+                for reason in reasons:
+                    self.assertIn(reason, found.account)
+
+    def test_the_race_aborted_or_in_another_program_fails(self):
+        """The race's own report, each time with one thing changed."""
+        with open(os.path.join(REPORTS, "dummy_port_race.txt")) as f:
+            report = f.read()
+        cases = [
+            ("aborted", report.replace("signal SIGSEGV, Segmentation fault", "signal SIGABRT, Aborted"),
+             "an abort is a failed check"),
+            ("another program", report.replace("`/usr/lib/ardour7/luasession", "`/usr/bin/jalv"),
+             "the core is of /usr/bin/jalv"),
+        ]
+        for name, text, reason in cases:
+            with self.subTest(name):
+                found = ardour_crashes.judge(text, PLUGIN_FOLDER)
+                self.assertIsNone(found.race)
+                self.assertIn(reason, found.account)
+
+
+if __name__ == "__main__":
+    unittest.main()
