@@ -44,7 +44,7 @@ class MidiExport : public ProcessorTest
     // The events of the file as the independent parser prints them.
     static juce::StringArray parsed(const juce::File& file)
     {
-        const juce::File script = juce::File(__FILE__).getSiblingFile("read_midi.py");
+        const juce::File script(TOLVANE_READ_MIDI_SCRIPT);
         const juce::String python =
             juce::File("/usr/bin/python3").existsAsFile() ? "/usr/bin/python3" : "python3";
         juce::ChildProcess process;
