@@ -116,6 +116,9 @@ BlockPlan PlaybackCursor::advance(const HostBlock& block)
     const double reportedPace = kStepsPerQuarter * block.playbackBpm / 60.0 / block.sampleRate;
     const bool newTempo =
         following && (block.playbackBpm != previousBpm || block.sampleRate != previousSampleRate);
+    // Another sample rate is another setup of the host, whose positions may stray otherwise.
+    if (block.sampleRate != previousSampleRate)
+        positionStrayQuarters = 0.0;
     const Judgement judgement =
         following ? judge(hostStart, reportedPace, newTempo) : Judgement::startsAfresh;
     const bool continuing = judgement == Judgement::continues || judgement == Judgement::setsPace ||

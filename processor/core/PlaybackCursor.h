@@ -64,7 +64,7 @@ class PlaybackCursor
     BlockPlan advance(const HostBlock& block);
 
     // The next block starts afresh: the transport stopped, was bypassed or lost its position. How far the
-    // host's positions stray is the host's own, in quarters, and stays learnt.
+    // host's positions stray is the host's own, in quarters, and stays learnt until the sample rate changes.
     void relocate() { following = false; }
 
   private:

@@ -5,9 +5,10 @@ note once, within 2 ms of the step's exact time in Ardour's tempo map, nothing f
 no note may hang.
 
 usage: ardour_plays_pattern.py lv2|vst3 BUNDLE LV2_URI PERIOD --tempo QUARTER:BPM[-END_BPM][/NOTE_TYPE] ...
-                               [--meter 6/8] (--quarters N | --loop START:END --wraps N)
+                               [--meter 6/8] (--quarters N | --loop START:END --wraps N [--locate-to QUARTER])
 A tempo section with an end tempo ramps to it by the next section; a tempo counts quarter notes unless it
-names another note type. Loop points are in quarter notes.
+names another note type. Loop points are in quarter notes. With --locate-to, the transport locates there once
+it is a quarter into the loop, and the wraps are counted from there.
 """
 import argparse
 import glob
@@ -83,6 +84,8 @@ def record(options, workdir):
                TEMPO_MAP=tempo_map(options.tempo), METER=options.meter or "",
                STEP_TIMES=os.path.join(workdir, "step_times.txt"), ROLL_QUARTERS=str(options.quarters or 0),
                LOOP_WRAPS=str(options.wraps))
+    if options.locate_to is not None:
+        env["LOCATE_TO"] = str(options.locate_to)
     session_path = os.path.join(workdir, SESSION, SESSION + ".ardour")
     with Processes(workdir, env) as processes:
         installed = install(options.kind, options.bundle, home)
@@ -110,6 +113,8 @@ def describe(options):
     tempo = ", ".join("%s BPM from quarter %s" % tuple(reversed(s.split(":"))) for s in options.tempo)
     meter = " in %s" % options.meter if options.meter else ""
     span = ("a loop over quarters %d to %d" % tuple(options.loop)) if options.loop else "%d quarters" % options.quarters
+    if options.locate_to is not None:
+        span += " located to quarter %g" % options.locate_to
     return "Ardour, %s, %s%s, %s, %d frames" % (options.kind, tempo, meter, span, options.period)
 
 
@@ -148,6 +153,7 @@ def arguments():
     span.add_argument("--quarters", type=int)
     span.add_argument("--loop", type=lambda text: [int(q) for q in text.split(":")])
     parser.add_argument("--wraps", type=int, default=3)
+    parser.add_argument("--locate-to", type=float)
     return parser.parse_args()
 
 
