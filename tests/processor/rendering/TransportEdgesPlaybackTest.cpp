@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 // Hosts at the transport's edges: loops that wrap, with or without loop points, split at the loop end or
@@ -22,6 +23,7 @@ struct NoteOn
     double sample; // exact, or as heard
     int pitch;
     double tolerance = 0.0; // samples, for an expected start
+    double earliest = -std::numeric_limits<double>::infinity(); // where the host's cycle for it began
 };
 
 // What the host reports for a block.
@@ -85,6 +87,14 @@ class TransportEdges : public OneNotePerStepTest
             }
     }
 
+    // The starts expected from `first` on belong to a pass that began at `sample` (a host that splits its
+    // cycle at the loop end): none may come before it, in the previous pass.
+    void notBefore(size_t first, double sample)
+    {
+        for (size_t i = first; i < expected.size(); ++i)
+            expected[i].earliest = sample;
+    }
+
     // Each case is another host: a fresh plug-in, which has learnt nothing of the previous one.
     void startAfresh(double rate)
     {
@@ -126,8 +136,8 @@ class TransportEdges : public OneNotePerStepTest
         playedSamples += numSamples;
     }
 
-    // "" when every expected start was heard once, in order, within its tolerance, nothing else was, and
-    // every note ended once the transport stopped.
+    // "" when every expected start was heard once, in order, within its tolerance and not before its pass,
+    // nothing else was, and every note ended once the transport stopped.
     std::string faults()
     {
         stop(64);
@@ -141,7 +151,8 @@ class TransportEdges : public OneNotePerStepTest
             if (i >= expected.size())
                 return out.str() + "unexpected " + describe(heard[i]);
             if (heard[i].pitch != expected[i].pitch ||
-                std::abs(heard[i].sample - expected[i].sample) > expected[i].tolerance)
+                std::abs(heard[i].sample - expected[i].sample) > expected[i].tolerance ||
+                heard[i].sample < expected[i].earliest)
                 return out.str() + "heard " + describe(heard[i]) + " where " + describe(expected[i]) +
                        " was due";
         }
@@ -225,9 +236,12 @@ class LoopingHostPlayback : public TransportEdges
             const double from = pass == 0 ? 0.0 : static_cast<double>(wrapAt[pass]);
             wrapAt[pass + 1] =
                 static_cast<int64_t>(std::llround(from + (loopEnd - passStart[pass]) * samplesPerQuarter));
+            const size_t first = expected.size();
             expectStarts(passStart[pass], loopEnd,
                          [&](double quarters)
                          { return from + (quarters - passStart[pass]) * samplesPerQuarter; });
+            if (c.host != LoopingHost::wrapsInsideBlocks)
+                notBefore(first, from);
         }
         const auto truePpqAt = [&](int64_t sample)
         {
@@ -289,8 +303,10 @@ class LoopingHostPlayback : public TransportEdges
 
         positions.wrap();
         const auto wrapped = static_cast<double>(playedSamples);
+        const size_t first = expected.size();
         expectStarts(kLoopStart, kLoopStart + rollTo,
                      [&](double quarters) { return wrapped + (quarters - kLoopStart) * samplesPerQuarter; });
+        notBefore(first, wrapped);
         roll(kLoopStart, blocksTo(rollTo));
         return faults();
     }
