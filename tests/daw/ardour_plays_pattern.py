@@ -7,8 +7,8 @@ no note may hang.
 usage: ardour_plays_pattern.py lv2|vst3 BUNDLE LV2_URI PERIOD --tempo QUARTER:BPM[-END_BPM][/NOTE_TYPE] ...
                                [--meter 6/8] (--quarters N | --loop START:END --wraps N [--locate-to QUARTER])
 A tempo section with an end tempo ramps to it by the next section; a tempo counts quarter notes unless it
-names another note type. Loop points are in quarter notes. With --locate-to, the transport locates there once
-it is a quarter into the loop, and the wraps are counted from there.
+names another note type. Loop points are in quarter notes. With --locate-to, the transport locates there while
+looping, once it is a quarter into the loop, and the wraps are counted from there.
 """
 import argparse
 import glob
@@ -109,6 +109,29 @@ def record(options, workdir):
     return events, regions, step_samples
 
 
+# Passes of a loop take that Ardour 7.3 lists with nothing in them when the transport locates while recording:
+# the one the locate cut short and the one from the locate to the wrap.
+PASSES_EMPTIED_BY_A_LOCATE = 2
+
+
+def passes_after_the_locate(events, regions):
+    """The take's passes from the first wrap after the locate on, which are judged; Ardour keeps nothing of the
+    earlier ones (it files what was played before that wrap at the wrap). The note-offs Ardour adds at the stop
+    for notes still held it files at the file's end, which then lies beyond the last pass: they end the pass."""
+    dropped = PASSES_EMPTIED_BY_A_LOCATE
+    if any(event.take_pass < dropped for event in events):
+        raise HostFailure("Ardour kept events in the passes before the locate's wrap: judge those passes too")
+    last = regions[-1]
+    end = last.source_start + last.length
+    judged = []
+    for event in events:
+        event = event._replace(take_pass=event.take_pass - dropped)
+        if not event.is_on and event.source_quarter > end:
+            event = event._replace(source_quarter=end, quarter=last.position + last.length)
+        judged.append(event)
+    return judged, regions[dropped:]
+
+
 def describe(options):
     tempo = ", ".join("%s BPM from quarter %s" % tuple(reversed(s.split(":"))) for s in options.tempo)
     meter = " in %s" % options.meter if options.meter else ""
@@ -129,6 +152,11 @@ def main(options):
             if race is None:
                 sys.exit("Ardour could not be run: %s (files in %s)" % (failure, workdir))
             print("Ardour crashed in its own code (%s); the case runs once more (files in %s)" % (race, workdir))
+    if options.locate_to is not None:
+        try:
+            events, regions = passes_after_the_locate(events, regions)
+        except HostFailure as failure:
+            sys.exit("%s (files in %s)" % (failure, workdir))
     loop_steps = tuple(q * note_checks.STEPS_PER_QUARTER for q in options.loop) if options.loop else None
     failures = note_checks.timed_playback_failures(events, regions, step_samples, RATE, loop_steps)
     if not regions:

@@ -85,7 +85,6 @@ end
 -- from there for `wraps` wraps of the loop, as a user clicking near the loop end does.
 local function roll_loop_after_locate (loop, wraps, quarter)
   local map = Temporal.TempoMap.read ()
-  local start = loop:start ():samples ()
   local into_pass = map:sample_at_beats (beats (loop:start ():ticks () + ticks_per_quarter))
   local target = map:sample_at_beats (beats (math.floor (quarter * ticks_per_quarter + 0.5)))
   Session:request_play_loop (true, true)
