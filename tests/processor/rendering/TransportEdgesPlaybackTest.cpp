@@ -22,7 +22,7 @@ struct NoteOn
 {
     double sample; // exact, or as heard
     int pitch;
-    double tolerance = 0.0; // samples, for an expected start
+    double tolerance = 0.0;                                     // samples, for an expected start
     double earliest = -std::numeric_limits<double>::infinity(); // where the host's cycle for it began
 };
 
