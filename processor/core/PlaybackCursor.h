@@ -36,21 +36,26 @@ struct HostBlock
     double ppq; // quarter notes at the block's first sample
     int numSamples;
     double sampleRate;
-    double bpm; // the tempo the host reports, in quarter notes a minute
+    // The tempo the host reports, in quarter notes a minute, clamped to the playable range and held while
+    // the host reports none: the renderer's playback tempo. The cursor calls it the reported tempo.
+    double playbackBpm;
     std::optional<LoopRange> loop;
 };
 
 // Lets consecutive blocks tile the timeline, so that every note start falls in exactly one block whatever the
-// host does: it rounds or jitters its position, reports a stale tempo (inside a ramp) or one in another note
-// value, or wraps a loop.
-// - A block whose position lies within a block's length of where the previous one ended continues from
-//   there: nothing is played twice and nothing skipped. Anything further away is a jump and starts afresh.
-// - Notes are placed at the rate the position really moves at, measured over the recent blocks, whenever
-//   the reported tempo disagrees with it.
+// host does: it rounds or jitters its position, stalls, reports a stale tempo (inside a ramp) or one in
+// another note value, locates or wraps a loop.
+// - A block continues from where the previous one's notes ended when its position fits the recent motion:
+//   the pace the previous block was laid at, the reported tempo, or the previous block's own motion. Then
+//   nothing is played twice and nothing skipped. A position that does not move plays nothing new.
+// - A block that fits none is a jump: it starts afresh and restarts the measurements, keeping the pace; only
+//   the first motion after a start or a jump may set a pace no tempo explains (a stale tempo of any factor).
+// - Notes are placed at the pace the position moves at, measured over the recent blocks, whenever the
+//   reported tempo disagrees with it.
 // - A window never reaches past what the host has certainly reached: its end stays as far short of the
-//   block's reported end as the host's positions have been seen to stray (at most 1/1920 quarter), and short
-//   of the loop end. A start in that margin waits for the next block, which plays it at its first sample if
-//   it continues and drops it after a wrap or locate.
+//   block's reported end as this host's positions have been seen to stray from its steady motion (at most
+//   1/1920 quarter), and short of the loop end. A start in that margin waits for the next block, which plays
+//   it at its first sample if it continues and drops it after a wrap or locate.
 // Used on the audio thread only; it neither allocates nor locks.
 class PlaybackCursor
 {
@@ -59,25 +64,46 @@ class PlaybackCursor
 
     BlockPlan advance(const HostBlock& block);
 
-    // The next block starts afresh: the transport stopped, was bypassed or lost its position. What the host's
-    // positions were seen to stray by is learnt anew: it was measured in steps, at a tempo and sample rate
-    // that may have changed.
-    void relocate()
-    {
-        following = false;
-        hostRounding = 0.0;
-    }
+    // The next block starts afresh: the transport stopped, was bypassed or lost its position. How far the
+    // host's positions stray is the host's own, in quarters, and stays learnt until the sample rate changes.
+    void relocate() { following = false; }
 
   private:
-    double samplesPerStepFor(const HostBlock& block) const;
+    enum class Judgement
+    {
+        startsAfresh,
+        continues,
+        setsPace, // the first motion after a break, which no tempo explains
+        stalls,
+        jumps
+    };
+    // Where the pace comes from until the motion has been measured over a span.
+    enum class PaceSource
+    {
+        reported,
+        kept,   // after a jump: the motion before it
+        motion, // measured since the last break
+    };
+
+    Judgement judge(double hostStart, double reportedPace, bool newTempo);
+    double paceFor(double reportedPace) const;
+    void learnStray(double hostStart, double reportedPace);
 
     bool following = false;
-    double nextBegin = 0.0;
-    double expectedHostStart = 0.0;
-    double continuationSlack = 0.0;
-    double hostRounding = 0.0; // the largest distance of a continuing block from its prediction
+    bool previousEndedAtWrap = false; // the previous block reached the loop end and the next one starts over
+    bool afterBreak = false;   // the previous block started afresh
+    double nextBegin = 0.0;    // where the previous block's notes ended
+    double previousBase = 0.0; // where the previous block started, on the timeline the next one continues
     double previousSamples = 0.0;
     double previousBpm = 0.0;
     double previousSampleRate = 0.0;
+    double pace = 0.0; // steps per sample the previous block was laid at
+    PaceSource paceSource = PaceSource::reported;
+    std::optional<double> previousMotion; // steps per sample from the block before the previous one
+    // Steady motion at the reported tempo since here: positions should lie at anchor + samples · tempo.
+    bool anchored = false;
+    double anchorStart = 0.0;
+    double anchorSamples = 0.0;
+    double positionStrayQuarters = 0.0; // how far this host's positions stray from their steady motion
     PositionRate rate;
 };

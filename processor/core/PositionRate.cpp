@@ -4,7 +4,7 @@ void PositionRate::observe(double position, double samplesSincePrevious)
 {
     if (marks == 0)
     {
-        latest = older = newer = {position, 0.0};
+        first = latest = older = newer = {position, 0.0};
         marks = 1;
         return;
     }
@@ -23,4 +23,12 @@ std::optional<double> PositionRate::perSample() const
     if (marks < 2 || !(samples > 0.0))
         return std::nullopt;
     return (latest.position - older.position) / samples;
+}
+
+std::optional<double> PositionRate::perSampleSoFar() const
+{
+    const double samples = latest.sample - first.sample;
+    if (marks < 1 || !(samples > 0.0))
+        return std::nullopt;
+    return (latest.position - first.position) / samples;
 }

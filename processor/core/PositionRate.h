@@ -22,6 +22,10 @@ class PositionRate
     // Position units per sample, once the observations cover at least one span.
     std::optional<double> perSample() const;
 
+    // Position units per sample over everything observed since the restart, however short: the best
+    // guess before a span is covered.
+    std::optional<double> perSampleSoFar() const;
+
   private:
     struct Mark
     {
@@ -31,6 +35,7 @@ class PositionRate
 
     double span;
     int marks = 0;
+    Mark first;
     Mark older;
     Mark newer;
     Mark latest;

@@ -13,16 +13,13 @@ import argparse
 import os
 import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import ardour_crashes  # noqa: E402
+import ardour_case  # noqa: E402
 import ardour_recording  # noqa: E402
-import ardour_session_file  # noqa: E402
 import note_checks  # noqa: E402
 import pattern_state  # noqa: E402
-from ardour_plays_pattern import RATE, SCRIPT, SESSION, install, scan_vst3  # noqa: E402
-from host_processes import HostFailure, Processes  # noqa: E402
+from host_processes import Processes  # noqa: E402
 
 AUTOMATION_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ardour_automation.lua")
 NATURAL_MINOR = [0, 2, 3, 5, 7, 8, 10]
@@ -103,7 +100,7 @@ def failures_of(events, regions, changes, bpm, period):
         pitch = expected_pitch(step, due, changes)
         # A note played at once comes with the change, which the plug-in sees at the start of the cycle that
         # holds it (the VST3) or of the next one.
-        reach = TOLERANCE_SECONDS + (period / RATE if at_once else 0.0)
+        reach = TOLERANCE_SECONDS + (period / ardour_case.RATE if at_once else 0.0)
         offset = (on.quarter - due) * seconds_per_quarter
         if on.pitch != pitch or abs(offset) > reach:
             again = " (step %d's note again)" % (step - 1) if step and on.pitch == expected_pitch(
@@ -121,43 +118,23 @@ def failures_of(events, regions, changes, bpm, period):
 
 
 def record(options, workdir):
-    home = os.path.join(workdir, "home")
     names = {pid: (name, low, high) for pid, name, _, low, high in pattern_state.PARAMETERS}
     automation = ";".join("%s,%s,%s,%s,%s,%s,%s" % (pid, names[pid][0], quarter, before, after, names[pid][1],
                                                    names[pid][2]) for pid, quarter, before, after in options.change)
-    env = dict(os.environ, HOME=home, LD_LIBRARY_PATH="/usr/lib/ardour7", SESSION_DIR=os.path.join(workdir, SESSION),
-               SESSION_NAME=SESSION, PERIOD=str(options.period), PLUGIN_TYPE=options.kind,
-               TEMPO_MAP="0:%g:%g:4" % (options.bpm, options.bpm), METER="",
-               STEP_TIMES=os.path.join(workdir, "step_times.txt"), ROLL_QUARTERS=str(options.quarters),
-               LOOP_WRAPS="0", AUTOMATION=automation)
-    session_path = os.path.join(workdir, SESSION, SESSION + ".ardour")
+    env = ardour_case.session_environment(
+        options.kind, options.period, workdir, TEMPO_MAP="0:%g:%g:4" % (options.bpm, options.bpm), METER="",
+        ROLL_QUARTERS=str(options.quarters), LOOP_WRAPS="0", AUTOMATION=automation)
     with Processes(workdir, env) as processes:
-        installed = install(options.kind, options.bundle, home)
-        env["PLUGIN_ID"] = scan_vst3(processes, installed, home) if options.kind == "vst3" else options.uri
-        processes.env = dict(env, ACTION="create")
-        processes.run_step("create", ["ardour7-lua", SCRIPT], 120, "created")
-        if options.kind == "vst3":
-            ardour_session_file.write_vst3_state(session_path, env["PLUGIN_ID"])
-        else:
-            ardour_session_file.write_lv2_state(session_path, options.uri)
+        ardour_case.create_with_pattern(processes, env, options.kind, options.bundle, options.uri, workdir)
         processes.env = dict(env)
         processes.run_step("automate", ["ardour7-lua", AUTOMATION_SCRIPT], 120, "automated")
-        processes.env = dict(env, ACTION="record")
-        processes.run_step("record", ["ardour7-lua", SCRIPT], 150, "recorded")
-    return ardour_recording.recorded_events(session_path, "Rec")
+        ardour_case.record_take(processes, env)
+    return ardour_recording.recorded_events(ardour_case.session_path(workdir), "Rec")
 
 
 def main(options):
-    for attempt in (1, 2):
-        workdir = tempfile.mkdtemp(prefix="tolvane-ardour-automation-")
-        try:
-            events, regions = record(options, workdir)
-            break
-        except HostFailure as failure:
-            race = ardour_crashes.known_race(workdir) if attempt == 1 else None
-            if race is None:
-                sys.exit("Ardour could not be run: %s (files in %s)" % (failure, workdir))
-            print("Ardour crashed in its own code (%s); the case runs once more (files in %s)" % (race, workdir))
+    workdir, (events, regions) = ardour_case.run_case(
+        lambda folder: record(options, folder), options.kind, options.bundle, "tolvane-ardour-automation-")
     changes = Changes(options.change)
     failures = failures_of(events, regions, changes, options.bpm, options.period) if regions else [
         "nothing was recorded"]

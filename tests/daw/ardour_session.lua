@@ -3,8 +3,9 @@
 -- output feeds track "Rec".
 -- ACTION=record: reload it, write every step's exact sample from the tempo map to STEP_TIMES, then record
 -- Gen's output on Rec from the start to ROLL_QUARTERS, or, when the session has a loop range, for LOOP_WRAPS
--- wraps of the loop; save. With LOCATE="at:to" (quarters) the transport first rolls from the start to `at`
--- unrecorded, stops, locates to `to` and records from there to `to` + ROLL_QUARTERS.
+-- wraps of the loop (after a locate to LOCATE_TO while looping, when set); save. With LOCATE="at:to"
+-- (quarters) the transport first rolls from the start to `at` unrecorded, stops, locates to `to` and records
+-- from there to `to` + ROLL_QUARTERS.
 -- METER_CHANGES: "quarter:divisions:note_value" sections after the first meter, each at a bar's start.
 local action = os.getenv ("ACTION")
 local dir = os.getenv ("SESSION_DIR")
@@ -101,6 +102,26 @@ local function passes_in (playlist)
   return count
 end
 
+-- LOCATE_TO: while looping, once the transport is a quarter into the loop, locate to this quarter and roll on
+-- from there for `wraps` wraps of the loop, as a user clicking near the loop end does.
+local function roll_loop_after_locate (loop, wraps, quarter)
+  local map = Temporal.TempoMap.read ()
+  local into_pass = map:sample_at_beats (beats (loop:start ():ticks () + ticks_per_quarter))
+  local target = map:sample_at_beats (beats (math.floor (quarter * ticks_per_quarter + 0.5)))
+  Session:request_play_loop (true, true)
+  if not wait_until (function () return Session:transport_sample () >= into_pass end, 30) then return false end
+  Session:request_locate (target, false, ARDOUR.LocateTransportDisposition.MustRoll,
+                          ARDOUR.TransportRequestSource.TRS_UI)
+  if not wait_until (function () return Session:transport_sample () >= target end, 30) then return false end
+  local previous, wrapped = Session:transport_sample (), 0
+  return wait_until (function ()
+    local now = Session:transport_sample ()
+    if now < previous then wrapped = wrapped + 1 end
+    previous = now
+    return wrapped >= wraps and now >= into_pass
+  end, 90)
+end
+
 local function roll_to (quarter)
   local target = Temporal.TempoMap.read ():sample_at_beats (beats (quarter * ticks_per_quarter))
   Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
@@ -157,7 +178,10 @@ local function record ()
   end
   Session:maybe_enable_record (false)
   local rolled
-  if loop then
+  local locate_in_loop = tonumber (os.getenv ("LOCATE_TO") or "")
+  if loop and locate_in_loop then
+    rolled = roll_loop_after_locate (loop, tonumber (os.getenv ("LOOP_WRAPS")), locate_in_loop)
+  elseif loop then
     rolled = roll_loop (loop, tonumber (os.getenv ("LOOP_WRAPS")))
   else
     rolled = roll_to (last_quarter)

@@ -8,7 +8,6 @@ usage: jalv_reports_parameters.py LV2_BUNDLE PLUGIN_URI
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import uuid

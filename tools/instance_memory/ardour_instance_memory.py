@@ -12,7 +12,7 @@ import tempfile
 
 TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "daw")
 sys.path.insert(0, TESTS)
-from ardour_plays_pattern import install, scan_vst3  # noqa: E402
+from ardour_case import install, scan_vst3  # noqa: E402
 from host_processes import Processes  # noqa: E402
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ardour_instances.lua")
@@ -24,7 +24,7 @@ def measure(kind, bundle, uri, count):
     env = dict(os.environ, HOME=home, LD_LIBRARY_PATH="/usr/lib/ardour7", SESSION_DIR=os.path.join(workdir, "memory"),
                PLUGIN_TYPE=kind, COUNT=str(count))
     with Processes(workdir, env) as processes:
-        installed = install(kind, bundle, home)
+        installed = install(kind, bundle, workdir)
         processes.env = dict(env, PLUGIN_ID=scan_vst3(processes, installed, home) if kind == "vst3" else uri)
         processes.run_step("measure", ["ardour7-lua", SCRIPT], 600, "measured")
         steps = {f[1]: int(f[2]) for f in (line.split() for line in processes.output_of("measure").splitlines())

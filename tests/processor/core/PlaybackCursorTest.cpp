@@ -31,30 +31,69 @@ TEST(PlaybackCursor, AFirstBlockStartsHalfASampleBeforeTheHostPosition)
     EXPECT_DOUBLE_EQ(plan.segments[0].end, 4.1 - kHalfSample);
 }
 
-TEST(PlaybackCursor, WindowsStopAsFarShortOfTheBlocksEndAsTheHostsPositionsStray)
+TEST(PlaybackCursor, WindowsStopAsFarShortOfTheBlocksEndAsTheHostsPositionsStrayAndRememberItAfterAStop)
 {
-    // Positions a third of a tick early, then three ticks late: the margin follows the larger stray, up to
-    // a tick. A relocation forgets it.
+    // Positions a third of a tick early: the margin follows. Three ticks late is no rounding, and a stop
+    // keeps what the host has shown.
     PlaybackCursor cursor;
     cursor.advance(blockAt(1.0));
     const double third = kMargin / 3.0;
     EXPECT_NEAR(cursor.advance(blockAt(1.0 + kBlockQuarters - third / 4.0)).segments[0].end,
                 4.0 + 0.2 - third - kHalfSample - third, 1e-12);
     const double late = 1.0 + 2.0 * kBlockQuarters + 3.0 * kMargin / 4.0;
-    EXPECT_NEAR(cursor.advance(blockAt(late)).segments[0].end, late * 4.0 + 0.1 - kHalfSample - kMargin,
-                1e-12);
+    EXPECT_NEAR(cursor.advance(blockAt(late)).segments[0].end, late * 4.0 + 0.1 - kHalfSample - third, 1e-12);
     cursor.relocate();
-    EXPECT_DOUBLE_EQ(cursor.advance(blockAt(1.0)).segments[0].end, 4.1 - kHalfSample);
+    EXPECT_NEAR(cursor.advance(blockAt(1.0)).segments[0].end, 4.1 - kHalfSample - third, 1e-12);
 }
 
-TEST(PlaybackCursor, BlocksWithinABlocksLengthOfThePredictionTileTheTimeline)
+TEST(PlaybackCursor, AHostReportingExactPositionsShowsNoStray)
 {
-    // On time, rounded a little early or late, and a host whose position moves at 0.6 or 1.9 times the
-    // reported tempo (a stale ramp tempo, an eighth-note tempo read as quarters).
-    const double nextPositions[] = {1.0 + kBlockQuarters, 1.0 + kBlockQuarters - 1.0 / 1920.0,
-                                    1.0 + kBlockQuarters + 1.0 / kSamplesPerStep / 4.0,
-                                    1.0 + 0.6 * kBlockQuarters, 1.0 + 1.9 * kBlockQuarters};
-    for (const double next : nextPositions)
+    // Positions computed from the sample count carry floating-point noise far below a sample, and a tempo
+    // change inside a block moves the next position by much more: neither is the host's rounding.
+    PlaybackCursor cursor;
+    const double rates[] = {44100.0, 40004.0};
+    int64_t sample = 0;
+    double ppq = 0.0;
+    double bpm = 119.0;
+    for (int block = 0; block < 2000; ++block)
+    {
+        const int numSamples = 441 + block % 7;
+        const double rate = rates[block / 1000];
+        const HostBlock host{ppq, numSamples, rate, bpm, std::nullopt};
+        const auto window = cursor.advance(host).segments[0];
+        // A cursor that knows nothing of this host keeps no margin.
+        const auto unbiased = PlaybackCursor().advance(host).segments[0];
+        EXPECT_EQ(window.end, std::max(window.begin, unbiased.end)) << block;
+        sample += numSamples;
+        ppq = static_cast<double>(sample) / rate * bpm / 60.0;
+        if (block % 300 == 299)
+        {
+            // The new tempo took over a third of the way into the block.
+            ppq -= numSamples * 2.0 / 3.0 / rate * 17.0 / 60.0;
+            bpm += 17.0;
+        }
+        else if (block % 300 > 0)
+        {
+            ppq = static_cast<double>(sample) / rate * bpm / 60.0;
+        }
+    }
+}
+
+TEST(PlaybackCursor, BlocksThatFitTheMotionTileTheTimeline)
+{
+    // On time, rounded a little early or late, and a host whose position moves at 0.6 to 3 times the
+    // reported tempo (a stale ramp tempo, a tempo in other notes read as quarters): its first motion after
+    // a start sets the pace.
+    // The position a block after 1.0, and the pace the host then moves at, relative to the reported one.
+    const std::pair<double, double> nextPositions[] = {
+        {1.0 + kBlockQuarters, 1.0},
+        {1.0 + kBlockQuarters - 1.0 / 1920.0, 1.0},
+        {1.0 + kBlockQuarters + 1.0 / kSamplesPerStep / 4.0, 1.0},
+        {1.0 + 0.6 * kBlockQuarters, 0.6},
+        {1.0 + 1.9 * kBlockQuarters, 1.9},
+        {1.0 + 2.0 * kBlockQuarters, 2.0},
+        {1.0 + 3.0 * kBlockQuarters, 3.0}};
+    for (const auto& [next, pace] : nextPositions)
     {
         PlaybackCursor cursor;
         const auto first = cursor.advance(blockAt(1.0));
@@ -63,19 +102,32 @@ TEST(PlaybackCursor, BlocksWithinABlocksLengthOfThePredictionTileTheTimeline)
         EXPECT_DOUBLE_EQ(second.segments[0].hostStart, next * 4.0) << next;
         EXPECT_FALSE(first.segments[0].continues);
         EXPECT_TRUE(second.segments[0].continues) << next;
+        const auto third = cursor.advance(blockAt(1.0 + 2.0 * pace * kBlockQuarters));
+        EXPECT_DOUBLE_EQ(third.segments[0].begin, second.segments[0].end) << next;
+        EXPECT_NEAR(third.samplesPerStep, kSamplesPerStep / pace, 1e-6 * kSamplesPerStep) << next;
     }
 }
 
-TEST(PlaybackCursor, AJumpOrARelocationStartsAfresh)
+TEST(PlaybackCursor, AJumpStartsAfreshWithoutBeingTakenAsTempoOrStray)
 {
-    const double jumps[] = {3.0, 1.0 + 2.1 * kBlockQuarters, 1.0 - 1.1 * kBlockQuarters};
+    // Locates after steady playback: far ahead, half a block ahead, and back by half and by one block.
+    const double jumps[] = {20.0 * kBlockQuarters, 0.5 * kBlockQuarters, -0.5 * kBlockQuarters,
+                            -1.1 * kBlockQuarters};
     for (const double jump : jumps)
     {
         PlaybackCursor cursor;
-        cursor.advance(blockAt(1.0));
-        const auto plan = cursor.advance(blockAt(jump));
-        EXPECT_DOUBLE_EQ(plan.segments[0].begin, jump * 4.0 - kHalfSample) << jump;
-        EXPECT_FALSE(plan.segments[0].continues) << jump;
+        double ppq = 1.0;
+        for (int block = 0; block < 4; ++block, ppq += kBlockQuarters)
+            cursor.advance(blockAt(ppq));
+        ppq += jump;
+        const auto jumped = cursor.advance(blockAt(ppq));
+        EXPECT_DOUBLE_EQ(jumped.segments[0].begin, ppq * 4.0 - kHalfSample) << jump;
+        EXPECT_DOUBLE_EQ(jumped.samplesPerStep, kSamplesPerStep) << jump;
+        EXPECT_FALSE(jumped.segments[0].continues) << jump;
+        const auto next = cursor.advance(blockAt(ppq + kBlockQuarters));
+        EXPECT_DOUBLE_EQ(next.segments[0].begin, jumped.segments[0].end) << jump;
+        EXPECT_DOUBLE_EQ(next.segments[0].end, (ppq + 2.0 * kBlockQuarters) * 4.0 - kHalfSample) << jump;
+        EXPECT_DOUBLE_EQ(next.samplesPerStep, kSamplesPerStep) << jump;
     }
 
     PlaybackCursor relocated;
@@ -85,6 +137,23 @@ TEST(PlaybackCursor, AJumpOrARelocationStartsAfresh)
     const auto afterRelocation = relocated.advance(blockAt(onTime));
     EXPECT_DOUBLE_EQ(afterRelocation.segments[0].begin, onTime * 4.0 - kHalfSample);
     EXPECT_FALSE(afterRelocation.segments[0].continues);
+}
+
+TEST(PlaybackCursor, AStalledPositionPlaysNothingNewAndPlaybackResumesWhereItLeftOff)
+{
+    PlaybackCursor cursor;
+    cursor.advance(blockAt(1.0));
+    const auto before = cursor.advance(blockAt(1.0 + kBlockQuarters));
+    for (int block = 0; block < 5; ++block)
+    {
+        const auto stalled = cursor.advance(blockAt(1.0 + kBlockQuarters));
+        EXPECT_DOUBLE_EQ(stalled.segments[0].begin, before.segments[0].end);
+        EXPECT_DOUBLE_EQ(stalled.segments[0].end, before.segments[0].end);
+    }
+    const auto moving = cursor.advance(blockAt(1.0 + 2.0 * kBlockQuarters));
+    EXPECT_DOUBLE_EQ(moving.segments[0].begin, before.segments[0].end);
+    EXPECT_DOUBLE_EQ(moving.segments[0].end, 4.0 + 0.3 - kHalfSample);
+    EXPECT_DOUBLE_EQ(moving.samplesPerStep, kSamplesPerStep);
 }
 
 TEST(PlaybackCursor, PlacesNotesAtTheRateThePositionMovesAtWhenTheReportedTempoDisagrees)
@@ -122,4 +191,13 @@ TEST(PlaybackCursor, NothingFromBeyondTheHostsLoopEnd)
     const auto next = cursor.advance({0.75 * kBlockQuarters, kBlock, kRate, kBpm, loop});
     EXPECT_DOUBLE_EQ(next.segments[0].begin, wrapped.end);
     EXPECT_TRUE(next.segments[0].continues);
+
+    // A block that ends on the loop end: the host wraps between blocks, and the next block's timeline starts
+    // over at the loop start, so nothing played before the wrap counts as played in it.
+    PlaybackCursor atEnd;
+    const auto last = atEnd.advance({8.0 - kBlockQuarters, kBlock, kRate, kBpm, loop});
+    ASSERT_EQ(last.segmentCount, 1);
+    const auto first = atEnd.advance({0.0, kBlock, kRate, kBpm, loop});
+    EXPECT_DOUBLE_EQ(first.segments[0].begin, 0.0);
+    EXPECT_FALSE(first.segments[0].continues);
 }

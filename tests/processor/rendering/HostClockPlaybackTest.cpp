@@ -103,12 +103,14 @@ class HostClockPlayback : public OneNotePerStepTest, public ::testing::WithParam
         return heard;
     }
 
-    // A start within as far as the host's positions stray of a block's end waits for the next block.
+    // A start within as far as the host's positions stray of a block's end waits for the next block. The
+    // stray is learnt in quarters and kept: a jitter of two samples at the table's fastest tempo is twice as
+    // many samples at its slowest.
     double deferral(const Playback& playback) const
     {
         switch (GetParam())
         {
-        case HostClock::jittered: return 2.0;
+        case HostClock::jittered: return 2.0 * 174.0 / 90.0;
         case HostClock::tickGrid: return 2.0 * hostError(playback);
         default: return 0.0;
         }

@@ -71,6 +71,7 @@ TEST_F(HostSimulation, EveryNoteOnComesOnceAndGetsExactlyOneNoteOffAndNothingSti
     NoteLedger ledger;
     DueNoteOns due;
     bool previousChecked = false;
+    int movedSinceBreak = 0; // playing blocks since the transport started or jumped
     double previousBpm = bpm;
     double lastBlockQuarters = 0.0;
     juce::AudioBuffer<float> audio(2, kMaxBlock);
@@ -86,7 +87,9 @@ TEST_F(HostSimulation, EveryNoteOnComesOnceAndGetsExactlyOneNoteOffAndNothingSti
         if (chance(0.02))
             bpm = chance(0.1) ? pickReal(0.0, 2000.0) : pickReal(60.0, 180.0);
         bool jumped = false;
-        if (chance(0.01))
+        // Right after a start or a jump, the host's first motion is all that tells its pace, so a jump then
+        // would be taken for it: jumps come once the host has moved on by a block.
+        if (movedSinceBreak >= 2 && chance(0.01))
         {
             // A jump, not a drift within a block's length that the renderer bridges as a host's rounding or
             // stale tempo.
@@ -130,6 +133,7 @@ TEST_F(HostSimulation, EveryNoteOnComesOnceAndGetsExactlyOneNoteOffAndNothingSti
             due.passed(sampleRate * 15.0 / processor->playbackBpm);
         }
         previousChecked = checked;
+        movedSinceBreak = bypassed || !playHead.playing ? 0 : (jumped ? 1 : movedSinceBreak + 1);
         previousBpm = bpm;
 
         ASSERT_LE(processor->activeNoteCount, TolvaneAudioProcessor::kMaxActiveNotes);

@@ -13,7 +13,9 @@ class OneNotePerStepTest : public RendererTest
     static constexpr int kStepsPerLoop = 16;
     static constexpr int kFirstPitch = 36;
 
-    OneNotePerStepTest()
+    OneNotePerStepTest() { loadOneNotePerStep(); }
+
+    void loadOneNotePerStep()
     {
         BasslineGen::Pattern notes;
         for (int32_t step = 0; step < kStepsPerLoop; ++step)

@@ -68,8 +68,9 @@ class AudioThread
         midi.ensureSize(64 * 1024);
         int64_t now = 0;
         double ppq = 0.0;
-        // A two-bar loop whose wraps fall inside blocks, and a position moving faster than the reported
-        // 120 BPM: every path of the playback cursor runs.
+        // A two-bar loop whose wraps fall inside blocks, a position moving faster than the reported 120 BPM,
+        // and now and then a block that stalls or jumps by half its length: every path of the playback cursor
+        // runs.
         constexpr double kLoopQuarters = 8.0;
         playHead.loopPoints = juce::AudioPlayHead::LoopPoints{0.0, kLoopQuarters};
         while (!stop.load())
@@ -91,7 +92,9 @@ class AudioThread
             inspect(events);
             report.ledger.take(events, now);
             now += numSamples;
-            ppq = std::fmod(ppq + numSamples / 48000.0 * 2.2, kLoopQuarters);
+            const auto motion = random() % 64;
+            const double pace = motion == 0 ? 0.0 : (motion == 1 ? 1.5 : 1.0);
+            ppq = std::fmod(ppq + pace * numSamples / 48000.0 * 2.2, kLoopQuarters);
         }
         playHead.playing = false;
         midi.clear();
