@@ -91,8 +91,8 @@ class PlaybackCursor
 
     bool following = false;
     bool previousEndedAtWrap = false; // the previous block reached the loop end and the next one starts over
-    bool afterBreak = false;   // the previous block started afresh
-    double nextBegin = 0.0;    // where the previous block's notes ended
+    bool afterBreak = false;          // the previous block started afresh
+    double nextBegin = 0.0;           // where the previous block's notes ended
     double previousBase = 0.0; // where the previous block started, on the timeline the next one continues
     double previousSamples = 0.0;
     double previousBpm = 0.0;

@@ -50,6 +50,14 @@ class RendererTest : public ProcessorTest
 
     ~RendererTest() override { processor->setPlayHead(nullptr); }
 
+    // Another host: a fresh plug-in, which has learnt nothing of the previous one (how its positions stray).
+    void loadIntoAnotherHost()
+    {
+        processor->setPlayHead(nullptr);
+        processor = std::make_unique<TolvaneAudioProcessor>();
+        processor->setPlayHead(&playHead);
+    }
+
     void livePatternIs(BasslineGen::Pattern notes, int32_t bars)
     {
         TolvaneAudioProcessor::PatternContext context;

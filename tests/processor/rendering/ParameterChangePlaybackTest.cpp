@@ -74,6 +74,7 @@ class ParameterChangePlayback : public RendererTest
 
     std::string play(const ChangeCase& c)
     {
+        loadIntoAnotherHost();
         for (const auto& [id, value] :
              {std::pair{"key", 0.0f}, {"scale", 1.0f}, {"baseOctave", 2.0f}, {"swing", 0.0f}})
             setParameter(id, value);

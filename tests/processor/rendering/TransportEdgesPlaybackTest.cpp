@@ -95,12 +95,10 @@ class TransportEdges : public OneNotePerStepTest
             expected[i].earliest = sample;
     }
 
-    // Each case is another host: a fresh plug-in, which has learnt nothing of the previous one.
+    // Each case is another host.
     void startAfresh(double rate)
     {
-        processor->setPlayHead(nullptr);
-        processor = std::make_unique<TolvaneAudioProcessor>();
-        processor->setPlayHead(&playHead);
+        loadIntoAnotherHost();
         loadOneNotePerStep();
         hostRate = rate;
         processor->prepareToPlay(hostRate, 512);
