@@ -73,7 +73,8 @@ def record(options, workdir):
         wanted = tuple(step_samples[q * note_checks.STEPS_PER_QUARTER] for q in options.loop)
         if loop_samples != wanted:
             raise HostFailure("Ardour loops over samples %s, not %s" % (loop_samples, wanted))
-    events, regions = ardour_recording.recorded_events(ardour_case.session_path(workdir), "Rec")
+    emptied = PASSES_EMPTIED_BY_A_LOCATE if options.locate_to is not None else 0
+    events, regions = ardour_recording.recorded_events(ardour_case.session_path(workdir), "Rec", emptied)
     return events, regions, step_samples
 
 

@@ -39,7 +39,7 @@ def playlist_regions(session, track_name):
     return [region for playlist in playlists for region in playlist.findall("Region")]
 
 
-def regions_and_file(session_path, track_name):
+def regions_and_file(session_path, track_name, emptied_passes):
     session = ElementTree.parse(session_path).getroot()
     regions = playlist_regions(session, track_name)
     if not regions:
@@ -55,7 +55,9 @@ def regions_and_file(session_path, track_name):
         placed.add(Region(musical_quarters(region.get("start"), "start"), musical_quarters(length, "length"),
                           musical_quarters(position, "position")))
     placed = sorted(placed)
-    for region, later in zip(placed, placed[1:]):
+    # A locate while loop-recording leaves the passes it cut short laid over the file's start, empty.
+    judged = placed[emptied_passes:]
+    for region, later in zip(judged, judged[1:]):
         if later.source_start < region.source_start + region.length - SAME_PLACE:
             raise HostFailure("the take's regions %s and %s share part of the file" % (region, later))
     folder = os.path.join(os.path.dirname(session_path), "interchange",
@@ -77,10 +79,11 @@ def file_events(path):
     return sorted(events, key=lambda event: event[0])
 
 
-def recorded_events(session_path, track_name):
+def recorded_events(session_path, track_name, emptied_passes=0):
     """The events of the track's take with their places on the timeline, and the take's regions (empty when
-    nothing was recorded: Ardour keeps no take without events)."""
-    regions, path = regions_and_file(session_path, track_name)
+    nothing was recorded: Ardour keeps no take without events). The first `emptied_passes` regions may overlap
+    the file's start: passes that a locate while loop-recording cut short."""
+    regions, path = regions_and_file(session_path, track_name, emptied_passes)
     if not regions:
         return [], []
     events = []
