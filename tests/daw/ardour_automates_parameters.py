@@ -9,7 +9,6 @@ pattern's pitches moved by scale degree), the first one on the change's own beat
 usage: ardour_automates_parameters.py lv2|vst3 BUNDLE LV2_URI PERIOD --bpm BPM --quarters N
                                       --change ID:QUARTER:BEFORE:AFTER ...
 """
-import argparse
 import os
 import shutil
 import sys
@@ -153,11 +152,7 @@ def change(text):
 
 
 def arguments():
-    parser = argparse.ArgumentParser(usage=__doc__)
-    parser.add_argument("kind", choices=["lv2", "vst3"])
-    parser.add_argument("bundle")
-    parser.add_argument("uri")
-    parser.add_argument("period", type=int)
+    parser = ardour_case.case_arguments(__doc__)
     parser.add_argument("--bpm", type=float, required=True)
     parser.add_argument("--quarters", type=int, required=True)
     parser.add_argument("--change", type=change, action="append", required=True)

@@ -1,6 +1,7 @@
 """The steps every Ardour case takes: the bundle installed in the case's own home, a session created with the
 plug-in holding the pattern state, a take recorded by ardour_session.lua, and a crashed host step run once
 more only when its core proves one of Ardour's own races."""
+import argparse
 import glob
 import os
 import re
@@ -18,6 +19,16 @@ SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ardour_sessio
 SCANNER = "/usr/lib/ardour7/ardour-vst3-scanner"
 SESSION = "pattern"
 RATE = 48000
+
+
+def case_arguments(usage):
+    """The arguments every case starts with: the format, its bundle, the LV2's URI and Ardour's period."""
+    parser = argparse.ArgumentParser(usage=usage)
+    parser.add_argument("kind", choices=["lv2", "vst3"])
+    parser.add_argument("bundle")
+    parser.add_argument("uri")
+    parser.add_argument("period", type=int)
+    return parser
 
 
 def installed_bundle(kind, bundle, workdir):

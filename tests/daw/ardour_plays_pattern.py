@@ -13,7 +13,6 @@ transport first rolls from the start to quarter AT unrecorded, stops and locates
 runs from there for N quarters. Loop points are in quarter notes. With --locate-to, the transport locates there
 while looping, once it is a quarter into the loop, and the wraps are counted from there.
 """
-import argparse
 import os
 import shutil
 import sys
@@ -133,11 +132,7 @@ def main(options):
 
 
 def arguments():
-    parser = argparse.ArgumentParser(usage=__doc__)
-    parser.add_argument("kind", choices=["lv2", "vst3"])
-    parser.add_argument("bundle")
-    parser.add_argument("uri")
-    parser.add_argument("period", type=int)
+    parser = ardour_case.case_arguments(__doc__)
     parser.add_argument("--tempo", action="append", required=True)
     parser.add_argument("--meter")
     parser.add_argument("--meter-change", action="append")
