@@ -180,10 +180,14 @@ void TolvaneAudioProcessor::startPatternNotes(juce::MidiBuffer& midi, int numSam
     {
         const auto& note = livePattern[index];
         const bool odd = (note.step & 1) != 0;
+        double pass = firstPassFrom(note.step, playedStarts.firstUnplayed(odd), loopSteps);
+        // Most notes do not start in a given block: they cost no more than this test.
+        if (!(PlayedStarts::startOf(note.step + pass * loopSteps, odd, swingOffset) < segment.end))
+            continue;
         const NoteSpan span = noteTiming(livePattern, index, loopSteps, swingOffset);
         // The pending note-off names this pitch too, whatever the context is by then.
         const int32_t pitch = pitchInContext(note.pitch, liveContext, heardContext);
-        for (double pass = firstPassFrom(note.step, playedStarts.firstUnplayed(odd), loopSteps);; ++pass)
+        for (;; ++pass)
         {
             const double start = PlayedStarts::startOf(note.step + pass * loopSteps, odd, swingOffset);
             if (!(start < segment.end))
