@@ -84,20 +84,11 @@ PASSES_EMPTIED_BY_A_LOCATE = 2
 
 def passes_after_the_locate(events, regions):
     """The take's passes from the first wrap after the locate on, which are judged; Ardour keeps nothing of the
-    earlier ones (it files what was played before that wrap at the wrap). The note-offs Ardour adds at the stop
-    for notes still held it files at the file's end, which then lies beyond the last pass: they end the pass."""
+    earlier ones (it files what was played before that wrap at the wrap)."""
     dropped = PASSES_EMPTIED_BY_A_LOCATE
     if any(event.take_pass < dropped for event in events):
         raise HostFailure("Ardour kept events in the passes before the locate's wrap: judge those passes too")
-    last = regions[-1]
-    end = last.source_start + last.length
-    judged = []
-    for event in events:
-        event = event._replace(take_pass=event.take_pass - dropped)
-        if not event.is_on and event.source_quarter > end:
-            event = event._replace(source_quarter=end, quarter=last.position + last.length)
-        judged.append(event)
-    return judged, regions[dropped:]
+    return [event._replace(take_pass=event.take_pass - dropped) for event in events], regions[dropped:]
 
 
 def describe(options):

@@ -86,9 +86,14 @@ def recorded_events(session_path, track_name, emptied_passes=0):
     regions, path = regions_and_file(session_path, track_name, emptied_passes)
     if not regions:
         return [], []
+    last = regions[-1]
+    end = last.source_start + last.length
     events = []
     for source_quarter, is_on, pitch in file_events(path):
-        # Ardour closes notes still held at the stop at the take's very end, where no region begins.
+        # Ardour closes the notes still held at the stop at the file's very end, which can lie well beyond the
+        # last pass: such a note ended with the recording.
+        if not is_on and source_quarter > end:
+            source_quarter = end
         index = max([i for i, r in enumerate(regions) if r.source_start <= source_quarter] or [0])
         region = regions[index]
         events.append(RecordedEvent(source_quarter, region.position + source_quarter - region.source_start, index,

@@ -45,8 +45,9 @@ def session(rec_playlist, unused_playlists="", rec_playlist_name="Rec"):
 """ % (TAKE, rec_playlist_name, rec_playlist, unused_playlists)
 
 
-def write_take(path):
-    """Every pass's steps, each note half a step long, laid one pass after another."""
+def write_take(path, stop_at_a_start=False):
+    """Every pass's steps, each note half a step long, laid one pass after another. Stopped at a step's start,
+    that note is closed as Ardour closes notes held at a stop: at the file's end, here a quarter on."""
     track = mido.MidiTrack()
     events = []
     for start, length in PASSES:
@@ -54,6 +55,10 @@ def write_take(path):
             ticks = (start * note_checks.STEPS_PER_QUARTER + step) * 480
             pitch = pattern_state.pitch_of(step % pattern_state.STEPS)
             events += [(ticks, "note_on", pitch), (ticks + 240, "note_off", pitch)]
+    if stop_at_a_start:
+        ticks = sum(PASSES[-1]) * 1920
+        pitch = pattern_state.pitch_of(PASSES[-1][1] * note_checks.STEPS_PER_QUARTER)
+        events += [(ticks, "note_on", pitch), (ticks + 1920, "note_off", pitch)]
     now = 0
     for ticks, kind, pitch in sorted(events):
         track.append(mido.Message(kind, note=pitch, velocity=100 if kind == "note_on" else 0, time=ticks - now))
@@ -92,6 +97,11 @@ class RecordingReader(unittest.TestCase):
                 self.assertEqual(note_checks.timed_playback_failures(events, passes, STEP_SAMPLES, RATE, LOOP_STEPS),
                                  [])
                 self.assertEqual(len(passes), len(PASSES))
+
+    def test_a_note_the_stop_closed_beyond_the_last_pass_ends_with_the_recording(self):
+        write_take(os.path.join(self.folder, "interchange", "pattern", "midifiles", TAKE), stop_at_a_start=True)
+        events, passes = self.read(session(regions(PASSES)))
+        self.assertEqual(note_checks.hanging_failures(events), [])
 
     def test_regions_sharing_part_of_the_take_are_named(self):
         with self.assertRaisesRegex(HostFailure, "share part of the file"):
