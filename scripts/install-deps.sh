@@ -11,6 +11,8 @@ packages=(
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
   libwebkit2gtk-4.0-dev libgtk-3-dev
   xvfb xauth python3 python3-mido lilv-utils lv2-dev sordi patch
+  # xwininfo: the Standalone's start-up test looks for its window on the virtual display.
+  x11-utils
   # The lifecycle tests: our own lilv host, and gdb to hold a callback while the LV2 or VST3 is destroyed.
   liblilv-dev gdb
   # Real hosts for the plug-in tests: Ardour 7 headless, and jalv on a JACK server with the dummy driver.
