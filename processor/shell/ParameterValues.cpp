@@ -22,20 +22,9 @@ int32_t roundedRawValue(const std::atomic<float>* raw, int32_t low, int32_t high
     return static_cast<int32_t>(std::clamp(rounded, static_cast<long>(low), static_cast<long>(high)));
 }
 
-int32_t roundedRawValue(const juce::AudioProcessorValueTreeState& state, const char* id, int32_t low,
-                        int32_t high, int32_t fallback)
-{
-    return roundedRawValue(state.getRawParameterValue(id), low, high, fallback);
-}
-
 int32_t integerValue(const std::atomic<float>* raw, const Parameters::Integer& parameter)
 {
     return roundedRawValue(raw, parameter.min, parameter.max, parameter.defaultValue);
-}
-
-int32_t integerValue(const juce::AudioProcessorValueTreeState& state, const Parameters::Integer& parameter)
-{
-    return integerValue(state.getRawParameterValue(parameter.id), parameter);
 }
 
 float unitValue(const juce::AudioProcessorValueTreeState& state, const Parameters::Unit& unit)

@@ -18,9 +18,6 @@ float rawValueOr(const juce::AudioProcessorValueTreeState& state, const char* id
 // The raw value (or the fall-back) rounded half away from zero and clamped to low..high.
 int32_t roundedRawValue(const std::atomic<float>* raw, int32_t low, int32_t high, int32_t fallback);
 
-int32_t roundedRawValue(const juce::AudioProcessorValueTreeState& state, const char* id, int32_t low,
-                        int32_t high, int32_t fallback);
-
 // A choice's index, the default when the value is missing or not finite.
 template <std::size_t N>
 int32_t choiceIndex(const std::atomic<float>* raw, const Parameters::Choice<N>& choice)
@@ -41,7 +38,6 @@ template <std::size_t N> juce::StringArray itemsOf(const Parameters::Choice<N>& 
 }
 
 int32_t integerValue(const std::atomic<float>* raw, const Parameters::Integer& parameter);
-int32_t integerValue(const juce::AudioProcessorValueTreeState& state, const Parameters::Integer& parameter);
 
 // A control's value clamped to 0..1, the default when it is missing or not finite.
 float unitValue(const juce::AudioProcessorValueTreeState& state, const Parameters::Unit& unit);
