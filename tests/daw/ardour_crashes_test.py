@@ -39,6 +39,18 @@ class CrashJudgement(unittest.TestCase):
                 for reason in reasons:
                     self.assertIn(reason, found.account)
 
+    def test_a_crash_of_ardours_own_while_the_plug_in_idles_still_fails(self):
+        """Seen once in about 700 runs: Ardour's backend updated its ports' latencies while the session, the
+        VST3's instance already in it, was still connecting them at load; the plug-in's threads were waiting.
+        It is not proven Ardour's alone: the plug-in was alive."""
+        with open(os.path.join(REPORTS, "backend_latency_race_at_load.txt")) as f:
+            found = ardour_crashes.judge(f.read(), "/tmp/tolvane-ardour-wrmevl_7/home/.vst3/Tolvane.vst3")
+        self.assertIsNone(found.race, found.account)
+        for reason in ["SIGSEGV on thread 1", "thread 6 runs the plug-in's code (#6 juce::WaitableEvent::wait)",
+                       "thread 7 runs the plug-in's code (#2 juce::Thread::sleep)",
+                       "ARDOUR::BackendPort::update_connected_latency, is no known race's"]:
+            self.assertIn(reason, found.account)
+
     def test_the_race_aborted_or_in_another_program_fails(self):
         """The race's own report, each time with one thing changed."""
         with open(os.path.join(REPORTS, "dummy_port_race.txt")) as f:
