@@ -17,7 +17,7 @@ namespace tolvane::lv2
 // writes back what the host does not know (PortWriteBack).
 class ParameterPorts
 {
-public:
+  public:
     explicit ParameterPorts(std::size_t count)
         : ports(count, nullptr), taken(count, std::numeric_limits<float>::quiet_NaN()),
           hostHolds(new std::atomic<float>[count]), size(count)
@@ -38,8 +38,7 @@ public:
 
     // Audio thread. apply(index, plainValue) sets the parameter and returns its normalised value after;
     // normalise(index, plainValue) returns what the parameter would hold for that value.
-    template <typename Apply, typename Normalise>
-    void take(Apply&& apply, Normalise&& normalise) noexcept
+    template <typename Apply, typename Normalise> void take(Apply&& apply, Normalise&& normalise) noexcept
     {
         const auto standing = takeAsTheyStand.exchange(false);
 
@@ -62,7 +61,7 @@ public:
     // Any thread: the normalised value the host's port stands for, NaN while the plug-in has not run.
     float heldByHost(std::size_t index) const noexcept { return hostHolds[index].load(); }
 
-private:
+  private:
     std::vector<const float*> ports;
     std::vector<float> taken;
     std::unique_ptr<std::atomic<float>[]> hostHolds;
@@ -74,7 +73,7 @@ private:
 // knob moved in the editor or a restored state. Runs on the interface's thread only.
 class PortWriteBack
 {
-public:
+  public:
     explicit PortWriteBack(std::size_t count)
         : lastHeldByHost(count, std::numeric_limits<float>::quiet_NaN()),
           known(count, std::numeric_limits<float>::quiet_NaN())
@@ -106,7 +105,7 @@ public:
         }
     }
 
-private:
+  private:
     std::vector<float> lastHeldByHost;
     std::vector<float> known;
 };

@@ -32,7 +32,8 @@ struct Plugin
     void run()
     {
         ports.take(
-            [this](std::size_t index, float plain) {
+            [this](std::size_t index, float plain)
+            {
                 applied.push_back(static_cast<int>(index));
                 return normalised[index] = normalise(index, plain);
             },
@@ -66,7 +67,8 @@ TEST(ParameterPorts, TakesAPortWhenItChangesAndIgnoresValuesThatAreNotNumbers)
 
     plugin.normalised[1] = 0.9f; // moved by the plug-in, not by the host
     plugin.run();
-    EXPECT_FLOAT_EQ(plugin.normalised[1], 0.9f) << "a port that did not move does not undo the plug-in's value";
+    EXPECT_FLOAT_EQ(plugin.normalised[1], 0.9f)
+        << "a port that did not move does not undo the plug-in's value";
 
     plugin.hostPorts[0] = 7.0f;
     plugin.hostPorts[1] = std::nanf("");
