@@ -5,56 +5,60 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tolvane::lv2
 {
 
 // The parameters as the host's control ports. The host owns a port's value; the plug-in takes it when it
-// changes. After a state restore the ports may still hold what the host had before, so the next run takes
-// them as they stand without applying them: the restored state wins until the host moves a port.
+// changes, and a port starts from the default the plug-in declares, which hosts give it. So a port the host
+// leaves alone does not undo a restored state, such as one saved before the parameters were ports, while a
+// port the host sets, along with a restore or at any time, is applied.
 // What each port stands for, as the parameter's normalised value, is kept for the interface's thread, which
 // writes back what the host does not know (PortWriteBack).
 class ParameterPorts
 {
   public:
-    explicit ParameterPorts(std::size_t count)
-        : ports(count, nullptr), taken(count, std::numeric_limits<float>::quiet_NaN()),
-          hostHolds(new std::atomic<float>[count]), size(count)
+    explicit ParameterPorts(std::vector<float> defaults)
+        : ports(defaults.size(), nullptr), taken(std::move(defaults)),
+          hostHolds(new std::atomic<float>[taken.size()])
     {
-        for (std::size_t index = 0; index < count; ++index)
+        for (std::size_t index = 0; index < taken.size(); ++index)
             hostHolds[index].store(std::numeric_limits<float>::quiet_NaN());
     }
 
-    std::size_t count() const noexcept { return size; }
+    std::size_t count() const noexcept { return taken.size(); }
 
     void connect(std::size_t index, const float* port) noexcept
     {
-        if (index < size)
+        if (index < taken.size())
             ports[index] = port;
     }
-
-    void restored() noexcept { takeAsTheyStand.store(true); }
 
     // Audio thread. apply(index, plainValue) sets the parameter and returns its normalised value after;
     // normalise(index, plainValue) returns what the parameter would hold for that value.
     template <typename Apply, typename Normalise> void take(Apply&& apply, Normalise&& normalise) noexcept
     {
-        const auto standing = takeAsTheyStand.exchange(false);
-
-        for (std::size_t index = 0; index < size; ++index)
+        for (std::size_t index = 0; index < taken.size(); ++index)
         {
             if (ports[index] == nullptr)
                 continue;
 
             const auto value = *ports[index];
 
-            // A first value is never equal to the NaN it replaces.
-            if (!std::isfinite(value) || (value == taken[index] && !standing))
+            if (!std::isfinite(value))
                 continue;
 
-            taken[index] = value;
-            hostHolds[index].store(standing ? normalise(index, value) : apply(index, value));
+            if (value != taken[index])
+            {
+                taken[index] = value;
+                hostHolds[index].store(apply(index, value));
+            }
+            else if (std::isnan(hostHolds[index].load()))
+            {
+                hostHolds[index].store(normalise(index, value));
+            }
         }
     }
 
@@ -65,8 +69,6 @@ class ParameterPorts
     std::vector<const float*> ports;
     std::vector<float> taken;
     std::unique_ptr<std::atomic<float>[]> hostHolds;
-    std::size_t size;
-    std::atomic<bool> takeAsTheyStand{false};
 };
 
 // The interface's side: tells the host, once, each value the plug-in holds that its port does not, such as a

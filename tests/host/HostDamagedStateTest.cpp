@@ -85,6 +85,7 @@ struct Instances
         live = HostedPlugin::load(format, error);
         if (fresh == nullptr || live == nullptr)
             return;
+        live->prepareToPlay(48000.0, 512);
         for (auto* parameter : live->getParameters())
             if (parameter->getName(100) == "Density")
                 parameter->setValueNotifyingHost(0.73f);
@@ -155,6 +156,23 @@ TEST(HostDamagedVst3State, DamagedWrapperDataChangesNoInstance)
     EXPECT_EQ(stateOf(*instances.fresh), instances.liveState);
 }
 
+// The plug-in's own state text within an LV2 host state: the Turtle's other values are the host's ports,
+// which the host restores itself.
+juce::String pluginStateText(const juce::MemoryBlock& hostState)
+{
+    juce::String text;
+    editEncodedState(hostState,
+                     [&](juce::String& encoded)
+                     {
+                         juce::MemoryBlock blob;
+                         if (text.isEmpty() && encoded.containsOnly(kBlockTextCharacters) &&
+                             blob.fromBase64Encoding(encoded) && blob.toString().startsWith("VC2!"))
+                             text = encoded;
+                         return false;
+                     });
+    return text;
+}
+
 // JUCE's LV2 host keeps the plug-in's state text in its Turtle: a text whose byte count is damaged changes
 // neither a fresh nor a live instance, and the host lives on.
 TEST(HostDamagedLv2State, DamagedStateTextCountChangesNoInstance)
@@ -177,7 +195,7 @@ TEST(HostDamagedLv2State, DamagedStateTextCountChangesNoInstance)
             });
         ASSERT_GT(damaged.getSize(), 0u) << count;
         ASSERT_TRUE(instances.restore(damaged));
-        EXPECT_EQ(stateOf(*instances.fresh), instances.freshState) << count;
-        EXPECT_EQ(stateOf(*instances.live), instances.liveState) << count;
+        EXPECT_EQ(pluginStateText(stateOf(*instances.fresh)), pluginStateText(instances.freshState)) << count;
+        EXPECT_EQ(pluginStateText(stateOf(*instances.live)), pluginStateText(instances.liveState)) << count;
     }
 }

@@ -6,10 +6,11 @@
 
 #include <memory>
 
-// Hosts hand the plug-in parameter changes as it runs (an LV2 host exchanges them only then).
+// Hosts hand the plug-in parameter changes as it runs (an LV2 host exchanges them only then). The instance
+// must be prepared already: JUCE's LV2 host re-creates the plug-in in prepareToPlay from the state it saves,
+// which loses a parameter change it has not yet written to the parameter's port.
 inline void renderOneBlock(juce::AudioPluginInstance& plugin)
 {
-    plugin.prepareToPlay(48000.0, 512);
     juce::AudioBuffer<float> audio(plugin.getTotalNumOutputChannels(), 512);
     juce::MidiBuffer midi;
     plugin.processBlock(audio, midi);
@@ -19,12 +20,14 @@ inline void renderOneBlock(juce::AudioPluginInstance& plugin)
 class HostFormatTest : public ::testing::TestWithParam<HostedPlugin::Format>
 {
   protected:
-    // A fresh instance of the format; null, with a failure recorded, when it does not load.
+    // A fresh instance of the format, prepared to play; null, with a failure recorded, when it does not load.
     std::unique_ptr<juce::AudioPluginInstance> load()
     {
         juce::String error;
         auto plugin = HostedPlugin::load(GetParam(), error);
         EXPECT_NE(plugin, nullptr) << error;
+        if (plugin != nullptr)
+            plugin->prepareToPlay(48000.0, 512);
         return plugin;
     }
 };

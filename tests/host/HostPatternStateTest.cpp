@@ -140,6 +140,7 @@ TEST_P(HostPatternState, EveryNoteOfABarPlaysOnceOnItsSample)
     for (auto* parameter : plugin->getParameters())
         if (parameter->getName(100) == "Swing")
             parameter->setValueNotifyingHost(0.0f);
+    renderOneBlock(*plugin);
 
     // At 125 bpm a step is 5760 samples, 11.25 blocks of 512: every fourth step starts exactly on a block
     // boundary. 562 blocks hold the starts of steps 0 to 49.

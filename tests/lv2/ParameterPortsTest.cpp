@@ -17,7 +17,7 @@ struct Plugin
     std::vector<float> normalised{0.0f, 0.5f};
     std::vector<float> hostPorts{0.0f, 0.5f};
     std::vector<int> applied;
-    ParameterPorts ports{2};
+    ParameterPorts ports{{0.0f, 0.5f}}; // the declared defaults, in the parameters' own units
     PortWriteBack writeBack{2};
     std::vector<std::pair<std::size_t, float>> written;
 
@@ -58,8 +58,10 @@ struct Plugin
 TEST(ParameterPorts, TakesAPortWhenItChangesAndIgnoresValuesThatAreNotNumbers)
 {
     Plugin plugin;
+    plugin.hostPorts = {4.0f, 0.5f}; // a host that sets the first port before the plug-in runs
     plugin.run();
-    EXPECT_EQ(plugin.applied, (std::vector<int>{0, 1})) << "the first run takes every port";
+    EXPECT_EQ(plugin.applied, (std::vector<int>{0})) << "only the port that left its default";
+    EXPECT_FLOAT_EQ(plugin.normalised[0], 0.4f);
 
     plugin.applied.clear();
     plugin.run();
@@ -78,38 +80,40 @@ TEST(ParameterPorts, TakesAPortWhenItChangesAndIgnoresValuesThatAreNotNumbers)
     EXPECT_FLOAT_EQ(plugin.normalised[1], 0.9f);
 }
 
-TEST(ParameterPorts, ARestoredStateWinsOverPortsTheHostHasNotUpdated)
+// A host restores a state (the first parameter at 5) and sets the first port to `portAfter` along with it or
+// not; the plug-in may have run before the restore or not.
+struct RestoreCase
 {
-    Plugin plugin;
-    plugin.run();
-    plugin.applied.clear();
+    const char* name;
+    bool ranBefore;
+    float portBefore, portAfter;
+    float expectedNormalised;
+};
 
-    // The host restores a state (key 5) while its ports still hold what they held.
-    plugin.normalised[0] = 0.5f;
-    plugin.ports.restored();
-    plugin.run();
-    EXPECT_TRUE(plugin.applied.empty());
-    EXPECT_FLOAT_EQ(plugin.normalised[0], 0.5f);
-
-    // The host moves the port afterwards: that is applied.
-    plugin.hostPorts[0] = 2.0f;
-    plugin.run();
-    EXPECT_EQ(plugin.applied, (std::vector<int>{0}));
-    EXPECT_FLOAT_EQ(plugin.normalised[0], 0.2f);
-}
-
-TEST(ParameterPorts, ARestoreThatMovesPortsInTheSameCycleKeepsTheStatesValues)
+TEST(ParameterPorts, APortTheHostLeavesAloneNeverUndoesARestoredState)
 {
-    // A host that sets its ports to the state's values along with the restore.
-    Plugin plugin;
-    plugin.run();
-    plugin.applied.clear();
-    plugin.normalised[0] = 0.3f;
-    plugin.hostPorts[0] = 3.0f;
-    plugin.ports.restored();
-    plugin.run();
-    EXPECT_TRUE(plugin.applied.empty());
-    EXPECT_FLOAT_EQ(plugin.normalised[0], 0.3f);
+    const RestoreCase cases[] = {
+        {"ports at their defaults, a state saved before there were ports", false, 0.0f, 0.0f, 0.5f},
+        {"ports the host keeps from before, while running", true, 2.0f, 2.0f, 0.5f},
+        {"ports the host sets with the state (a saved session)", false, 0.0f, 5.0f, 0.5f},
+        {"a port the host set after the state was saved", false, 0.0f, 8.0f, 0.8f},
+        {"a port the host sets with the state, while running", true, 2.0f, 8.0f, 0.8f},
+    };
+    for (const auto& c : cases)
+    {
+        Plugin plugin;
+        plugin.hostPorts[0] = c.portBefore;
+        if (c.ranBefore)
+            plugin.run();
+        plugin.normalised[0] = 0.5f; // the restore
+        plugin.hostPorts[0] = c.portAfter;
+        plugin.run();
+        EXPECT_FLOAT_EQ(plugin.normalised[0], c.expectedNormalised) << c.name;
+
+        plugin.hostPorts[0] = 3.0f; // the host moves the port afterwards: that is applied
+        plugin.run();
+        EXPECT_FLOAT_EQ(plugin.normalised[0], 0.3f) << c.name;
+    }
 }
 
 TEST(PortWriteBack, TellsTheHostOnceWhatItsPortsDoNotHold)
@@ -124,7 +128,6 @@ TEST(PortWriteBack, TellsTheHostOnceWhatItsPortsDoNotHold)
 
     // A restored state the host's ports do not know of.
     plugin.normalised = {0.5f, 0.25f};
-    plugin.ports.restored();
     plugin.run();
     plugin.idle();
     plugin.idle();
