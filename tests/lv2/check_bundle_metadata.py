@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Reads the built LV2 bundle as hosts do and checks the parameters' metadata.
 
-lilv (lv2info) must find and parse the plug-in; sord dumps the bundle's statements, in which every choice's
-scale points must carry the values 0, 1, 2 ... in the parameter's own units, each with its own label, and
-every bound must be a float literal.
+lilv (lv2info) must find and parse the plug-in; sord dumps the bundle's statements, in which every parameter
+must be an input control port named by its ID, with bounds and default in its own units as float literals,
+and every choice's scale points must carry the values 0, 1, 2 ... each with its own label. No parameter may be
+left as a patch property, which Ardour would show as a second control that holds nothing.
 usage: check_bundle_metadata.py BUNDLE PLUGIN_URI
 """
 import os
@@ -13,6 +14,11 @@ import subprocess
 import sys
 import tempfile
 
+# ID: (lowest, highest, default)
+PARAMETERS = {"key": (0, 11, 0), "scale": (0, 8, 1), "genre": (0, 7, 0), "bars": (0, 3, 1), "baseOctave": (1, 4, 2),
+              "density": (0, 1, 0.5), "swing": (0, 1, 0.1), "velocityRange": (0, 1, 0.4), "noteLength": (0, 1, 0.5),
+              "octaveSpread": (0, 1, 0.3), "restProb": (0, 1, 0.15), "slideProb": (0, 1, 0.1),
+              "syncopation": (0, 1, 0.3), "randomness": (0, 1, 0.4)}
 CHOICES = {
     "key": ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"],
     "scale": ["Major", "Natural Minor", "Harmonic Minor", "Dorian", "Phrygian", "Mixolydian", "Aeolian",
@@ -22,6 +28,8 @@ CHOICES = {
     "bars": ["1 Bar", "2 Bars", "4 Bars", "8 Bars"],
 }
 LV2 = "http://lv2plug.in/ns/lv2core#"
+PATCH = "http://lv2plug.in/ns/ext/patch#"
+RDF_TYPE = "http://www.w3.org/1999/02/22-rdf-syntax-ns#type"
 RDF_VALUE = "http://www.w3.org/1999/02/22-rdf-syntax-ns#value"
 RDFS_LABEL = "http://www.w3.org/2000/01/rdf-schema#label"
 INTEGER = "http://www.w3.org/2001/XMLSchema#integer"
@@ -67,9 +75,26 @@ def main(bundle, uri):
             if predicate in (LV2 + "minimum", LV2 + "maximum", LV2 + "default") and literal(obj)[1] == INTEGER:
                 failures.append("%s has the integer literal %s for %s" % (subject, obj, predicate))
 
+    ports = {}
+    for subject, pairs in triples.items():
+        fields = dict(pairs)
+        types = {obj for predicate, obj in pairs if predicate == RDF_TYPE}
+        if {"<%sInputPort>" % LV2, "<%sControlPort>" % LV2} <= types and LV2 + "symbol" in fields:
+            ports[literal(fields[LV2 + "symbol"])[0]] = subject
+        if "<%sParameter>" % LV2 in types or any(p in (PATCH + "writable", PATCH + "readable") for p, _ in pairs):
+            failures.append("%s is still a patch property" % subject)
+
+    for symbol, (lowest, highest, default) in PARAMETERS.items():
+        if symbol not in ports:
+            failures.append("no input control port %s" % symbol)
+            continue
+        fields = dict(triples[ports[symbol]])
+        found = tuple(float(literal(fields.get(LV2 + name, '"nan"'))[0]) for name in ("minimum", "maximum", "default"))
+        if found != (lowest, highest, default):
+            failures.append("%s: minimum, maximum, default %s, expected %s" % (symbol, found, (lowest, highest, default)))
+
     for symbol, labels in CHOICES.items():
-        parameter = "<%s:%s>" % (uri, symbol)
-        points = [obj for predicate, obj in triples.get(parameter, []) if predicate == LV2 + "scalePoint"]
+        points = [obj for predicate, obj in triples.get(ports.get(symbol), []) if predicate == LV2 + "scalePoint"]
         found = {}
         for point in points:
             fields = dict(triples.get(point, []))
@@ -80,7 +105,8 @@ def main(bundle, uri):
 
     if failures:
         sys.exit("\n".join(failures))
-    print("lilv parses the bundle; %d choices carry their own values and labels" % len(CHOICES))
+    print("lilv parses the bundle; %d parameter ports, %d choices with their own values and labels"
+          % (len(PARAMETERS), len(CHOICES)))
 
 
 if __name__ == "__main__":
