@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -43,6 +44,17 @@ UiFiles findX11Ui(const Lv2TestHost& host)
         throw std::runtime_error("the plug-in has no X11 UI");
     return files;
 }
+
+// Xlib's own handler ends the process at the first error. Desktop hosts (GDK's) note the error and go on,
+// and JUCE leaves the handler to its host: its windows ask for atoms that a display without a window manager
+// does not have.
+int xErrors = 0;
+
+int countXError(Display*, XErrorEvent*)
+{
+    ++xErrors;
+    return 0;
+}
 } // namespace
 
 struct Lv2TestUi::HostWindow
@@ -57,6 +69,7 @@ struct Lv2TestUi::HostWindow
 
 Lv2TestUi::HostWindow::HostWindow() : display(XOpenDisplay(nullptr))
 {
+    XSetErrorHandler(countXError);
     if (display == nullptr)
         throw std::runtime_error("no X display");
     window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1200, 800, 0, 0, 0);
@@ -68,6 +81,8 @@ Lv2TestUi::HostWindow::~HostWindow()
 {
     XDestroyWindow(display, window);
     XCloseDisplay(display);
+    if (xErrors > 0)
+        std::fprintf(stderr, "%d X errors passed over\n", xErrors);
 }
 
 Lv2TestUi::UiLibrary::UiLibrary(const Lv2TestHost& host)

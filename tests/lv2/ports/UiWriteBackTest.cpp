@@ -10,7 +10,7 @@
 
 namespace
 {
-class UiWriteBack : public ParameterPortFixture
+class HostedUiWriteBack : public ParameterPortFixture
 {
   protected:
     // The last value the UI wrote to each port; every write one float in the port protocol.
@@ -45,7 +45,7 @@ class UiWriteBack : public ParameterPortFixture
     }
 };
 
-TEST_F(UiWriteBack, RestoredValuesTheHostsPortsDoNotHold)
+TEST_F(HostedUiWriteBack, RestoredValuesTheHostsPortsDoNotHold)
 {
     struct Case
     {

@@ -10,11 +10,11 @@
 
 namespace
 {
-class ParameterPorts : public ParameterPortFixture
+class HostedParameterPorts : public ParameterPortFixture
 {
 };
 
-TEST_F(ParameterPorts, AreTheParametersInOrder)
+TEST_F(HostedParameterPorts, AreTheParametersInOrder)
 {
     const std::vector<std::pair<std::string, std::string>> expected{{"key", "Key"},
                                                                     {"scale", "Scale"},
@@ -48,7 +48,7 @@ TEST_F(ParameterPorts, AreTheParametersInOrder)
     EXPECT_FLOAT_EQ(host.parameter("baseOctave").fallback, 2.0f);
 }
 
-TEST_F(ParameterPorts, ChangeApplies)
+TEST_F(HostedParameterPorts, ChangeApplies)
 {
     struct Case
     {
@@ -74,7 +74,7 @@ TEST_F(ParameterPorts, ChangeApplies)
     }
 }
 
-TEST_F(ParameterPorts, RestoredStateOutlivesStalePortsAndLaterChangesApply)
+TEST_F(HostedParameterPorts, RestoredStateOutlivesStalePortsAndLaterChangesApply)
 {
     const Values restored{{"key", 7.0f}, {"scale", 3.0f}, {"baseOctave", 4.0f}, {"density", 0.7f}};
     const std::string session = savedWith(restored);
