@@ -1,5 +1,5 @@
 // The built LV2's parameters are input control ports in the parameters' own units. A port's new value is
-// played; a state restore is not undone by the values the host's ports still hold, while a later move of a
+// taken; a state restore is not undone by the values the host's ports still hold, while a later move of a
 // port applies again. Hosts that keep no other parameter values (Ardour's controls, automation lanes, Lua)
 // read and write these ports.
 #include "ParameterPortFixture.h"
@@ -10,9 +10,7 @@
 
 namespace
 {
-class HostedParameterPorts : public ParameterPortFixture
-{
-};
+using HostedParameterPorts = ParameterPortFixture;
 
 TEST_F(HostedParameterPorts, AreTheParametersInOrder)
 {
