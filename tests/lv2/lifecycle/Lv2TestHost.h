@@ -83,9 +83,9 @@ class Lv2TestHost
     LilvWorld* getWorld() const { return world; }
     const LilvPlugin* getPlugin() const { return plugin; }
     LV2_URID_Map* getUridMap() { return &uridMap; }
-    LV2_URID map(const std::string& uri);
 
   private:
+    LV2_URID map(const std::string& uri);
     static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri);
     static const char* unmapUri(LV2_URID_Unmap_Handle handle, LV2_URID urid);
     void readParameters();
