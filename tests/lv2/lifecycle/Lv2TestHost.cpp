@@ -1,9 +1,6 @@
 #include "Lv2TestHost.h"
 
 #include <lv2/atom/atom.h>
-#include <lv2/atom/util.h>
-#include <lv2/core/lv2.h>
-#include <lv2/patch/patch.h>
 
 #include <stdexcept>
 #include <thread>
@@ -21,12 +18,10 @@ struct OwnedNode
     OwnedNode& operator=(const OwnedNode&) = delete;
 };
 
-float numberOr(LilvNodes* values, float fallback)
+float numberOr(LilvNode* value, float fallback)
 {
-    float number = fallback;
-    if (values != nullptr && lilv_nodes_size(values) > 0)
-        number = lilv_node_as_float(lilv_nodes_get_first(values));
-    lilv_nodes_free(values);
+    const float number = value != nullptr ? lilv_node_as_float(value) : fallback;
+    lilv_node_free(value);
     return number;
 }
 } // namespace
@@ -42,10 +37,7 @@ Lv2TestHost::Lv2TestHost(const std::string& bundlePath, const std::string& plugi
     if (plugin == nullptr)
         throw std::runtime_error("no plug-in " + pluginUri + " in " + bundlePath);
 
-    patchSet = map(LV2_PATCH__Set);
-    patchGet = map(LV2_PATCH__Get);
-    patchProperty = map(LV2_PATCH__property);
-    patchValue = map(LV2_PATCH__value);
+    atomSequence = map(LV2_ATOM__Sequence);
     readParameters();
 
     options = {{LV2_OPTIONS_INSTANCE, 0, map("http://lv2plug.in/ns/ext/buf-size#maxBlockLength"),
@@ -82,40 +74,47 @@ LV2_URID Lv2TestHost::map(const std::string& uri)
     return entry->second;
 }
 
-std::string Lv2TestHost::unmap(LV2_URID urid)
-{
-    const std::lock_guard<std::mutex> lock(uridLock);
-    for (const auto& [uri, mapped] : urids)
-        if (mapped == urid)
-            return uri;
-    return {};
-}
-
 void Lv2TestHost::readParameters()
 {
-    const OwnedNode writable(lilv_new_uri(world, LV2_PATCH__writable));
-    const OwnedNode minimum(lilv_new_uri(world, LV2_CORE__minimum));
-    const OwnedNode maximum(lilv_new_uri(world, LV2_CORE__maximum));
-    const OwnedNode fallback(lilv_new_uri(world, LV2_CORE__default));
-    LilvNodes* writables = lilv_plugin_get_value(plugin, writable.node);
-    LILV_FOREACH(nodes, it, writables)
+    const OwnedNode controlPort(lilv_new_uri(world, LV2_CORE__ControlPort));
+    const OwnedNode inputPort(lilv_new_uri(world, LV2_CORE__InputPort));
+    const OwnedNode designation(lilv_new_uri(world, LV2_CORE__designation));
+    for (uint32_t index = 0; index < lilv_plugin_get_num_ports(plugin); ++index)
     {
-        const LilvNode* parameter = lilv_nodes_get(writables, it);
-        const float lowest = numberOr(lilv_world_find_nodes(world, parameter, minimum.node, nullptr), 0.0f);
-        parameters.push_back(
-            {lilv_node_as_uri(parameter), map(lilv_node_as_uri(parameter)), lowest,
-             numberOr(lilv_world_find_nodes(world, parameter, maximum.node, nullptr), 1.0f),
-             numberOr(lilv_world_find_nodes(world, parameter, fallback.node, nullptr), lowest)});
+        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, index);
+        if (!lilv_port_is_a(plugin, port, controlPort.node) || !lilv_port_is_a(plugin, port, inputPort.node))
+            continue;
+        LilvNodes* designations = lilv_port_get_value(plugin, port, designation.node);
+        const bool designated = designations != nullptr && lilv_nodes_size(designations) > 0;
+        lilv_nodes_free(designations);
+        if (designated)
+            continue;
+        LilvNode* fallback = nullptr;
+        LilvNode* minimum = nullptr;
+        LilvNode* maximum = nullptr;
+        lilv_port_get_range(plugin, port, &fallback, &minimum, &maximum);
+        LilvNode* name = lilv_port_get_name(plugin, port);
+        const float lowest = numberOr(minimum, 0.0f);
+        parameters.push_back({lilv_node_as_string(lilv_port_get_symbol(plugin, port)),
+                              name != nullptr ? lilv_node_as_string(name) : "", index, lowest,
+                              numberOr(maximum, 1.0f), numberOr(fallback, lowest)});
+        lilv_node_free(name);
     }
-    lilv_nodes_free(writables);
     if (parameters.empty())
-        throw std::runtime_error("the plug-in has no writable parameters");
+        throw std::runtime_error("the plug-in has no parameter ports");
+}
+
+const Lv2TestHost::Parameter& Lv2TestHost::parameter(const std::string& symbol) const
+{
+    for (const auto& candidate : parameters)
+        if (candidate.symbol == symbol)
+            return candidate;
+    throw std::out_of_range("no parameter port " + symbol);
 }
 
 Lv2TestHost::Instance::Instance(Lv2TestHost& owner)
     : host(owner), atomInput(kAtomCapacity), atomOutput(kAtomCapacity)
 {
-    lv2_atom_forge_init(&forge, &host.uridMap);
     instance = lilv_plugin_instantiate(host.plugin, kSampleRate, host.features.data());
     if (instance == nullptr)
         throw std::runtime_error("the plug-in could not be instantiated");
@@ -143,8 +142,7 @@ Lv2TestHost::Instance::Instance(Lv2TestHost& owner)
         {
             LilvNode* fallback = nullptr;
             lilv_port_get_range(host.plugin, port, &fallback, nullptr, nullptr);
-            controls[index] = fallback != nullptr ? lilv_node_as_float(fallback) : 0.0f;
-            lilv_node_free(fallback);
+            controls[index] = numberOr(fallback, 0.0f);
             lilv_instance_connect_port(instance, index, &controls[index]);
         }
     }
@@ -157,103 +155,51 @@ Lv2TestHost::Instance::~Instance()
     lilv_instance_free(instance);
 }
 
+LV2_Handle Lv2TestHost::Instance::handle() const
+{
+    return lilv_instance_get_handle(instance);
+}
+
 void Lv2TestHost::Instance::play(int blocks)
 {
     std::thread audio(
         [this, blocks]
         {
             for (int block = 0; block < blocks; ++block)
-                runBlock(playedBlocks + block);
+            {
+                moveParameterPort(playedBlocks + block);
+                runBlock();
+            }
         });
     audio.join();
     playedBlocks += blocks;
 }
 
-void Lv2TestHost::Instance::runBlock(int block)
+void Lv2TestHost::Instance::run(int blocks)
 {
-    writeParameterChange(block);
-    auto* output = reinterpret_cast<LV2_Atom_Sequence*>(atomOutput.data());
-    output->atom.type = 0;
-    output->atom.size = static_cast<uint32_t>(kAtomCapacity - sizeof(LV2_Atom));
-    lilv_instance_run(instance, kBlockSize);
+    for (int block = 0; block < blocks; ++block)
+        runBlock();
 }
 
-void Lv2TestHost::Instance::writeParameterChange(int block)
+void Lv2TestHost::Instance::moveParameterPort(int block)
 {
     const auto& parameter = host.parameters[static_cast<size_t>(block) % host.parameters.size()];
     const float fraction = static_cast<float>((block * 7) % 10) / 9.0f;
-
-    lv2_atom_forge_set_buffer(&forge, atomInput.data(), atomInput.size());
-    LV2_Atom_Forge_Frame sequence;
-    lv2_atom_forge_sequence_head(&forge, &sequence, 0);
-    lv2_atom_forge_frame_time(&forge, 0);
-    LV2_Atom_Forge_Frame object;
-    lv2_atom_forge_object(&forge, &object, 0, host.patchSet);
-    lv2_atom_forge_key(&forge, host.patchProperty);
-    lv2_atom_forge_urid(&forge, parameter.urid);
-    lv2_atom_forge_key(&forge, host.patchValue);
-    lv2_atom_forge_float(&forge, parameter.minimum + (parameter.maximum - parameter.minimum) * fraction);
-    lv2_atom_forge_pop(&forge, &object);
-    lv2_atom_forge_pop(&forge, &sequence);
+    controls[parameter.port] = parameter.minimum + (parameter.maximum - parameter.minimum) * fraction;
 }
 
-Lv2TestHost::Report Lv2TestHost::Instance::exchange(const std::vector<Message>& messages)
+// No events in, room for the plug-in's out.
+void Lv2TestHost::Instance::runBlock()
 {
-    writeMessages(messages);
+    auto* input = reinterpret_cast<LV2_Atom_Sequence*>(atomInput.data());
+    input->atom.type = host.atomSequence;
+    input->atom.size = sizeof(LV2_Atom_Sequence_Body);
+    input->body.unit = 0;
+    input->body.pad = 0;
     auto* output = reinterpret_cast<LV2_Atom_Sequence*>(atomOutput.data());
     output->atom.type = 0;
     output->atom.size = static_cast<uint32_t>(kAtomCapacity - sizeof(LV2_Atom));
     lilv_instance_run(instance, kBlockSize);
-    return readReport();
-}
-
-void Lv2TestHost::Instance::writeMessages(const std::vector<Message>& messages)
-{
-    lv2_atom_forge_set_buffer(&forge, atomInput.data(), atomInput.size());
-    LV2_Atom_Forge_Frame sequence;
-    lv2_atom_forge_sequence_head(&forge, &sequence, 0);
-    for (const auto& message : messages)
-    {
-        lv2_atom_forge_frame_time(&forge, 0);
-        LV2_Atom_Forge_Frame object;
-        lv2_atom_forge_object(&forge, &object, 0,
-                              message.kind == Message::Kind::set ? host.patchSet : host.patchGet);
-        if (!message.parameterUri.empty())
-        {
-            lv2_atom_forge_key(&forge, host.patchProperty);
-            lv2_atom_forge_urid(&forge, host.map(message.parameterUri));
-        }
-        if (message.kind == Message::Kind::set)
-        {
-            lv2_atom_forge_key(&forge, host.patchValue);
-            lv2_atom_forge_float(&forge, message.value);
-        }
-        lv2_atom_forge_pop(&forge, &object);
-    }
-    lv2_atom_forge_pop(&forge, &sequence);
-}
-
-Lv2TestHost::Report Lv2TestHost::Instance::readReport()
-{
-    const LV2_URID object = host.map(LV2_ATOM__Object);
-    const LV2_URID urid = host.map(LV2_ATOM__URID);
-    const LV2_URID number = host.map(LV2_ATOM__Float);
-    Report report;
-    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(atomOutput.data());
-    LV2_ATOM_SEQUENCE_FOREACH(sequence, event)
-    {
-        if (event->body.type != object)
-            continue;
-        const auto* message = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
-        const LV2_Atom* property = nullptr;
-        const LV2_Atom* value = nullptr;
-        lv2_atom_object_get(message, host.patchProperty, &property, host.patchValue, &value, 0);
-        if (message->body.otype == host.patchSet && property != nullptr && property->type == urid &&
-            value != nullptr && value->type == number)
-            report[host.unmap(reinterpret_cast<const LV2_Atom_URID*>(property)->body)] =
-                reinterpret_cast<const LV2_Atom_Float*>(value)->body;
-    }
-    return report;
 }
 
 std::string Lv2TestHost::Instance::saveState()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <lilv/lilv.h>
-#include <lv2/atom/forge.h>
+#include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
@@ -13,8 +13,8 @@
 #include <vector>
 
 // The least an LV2 host does to create, play and destroy one plug-in: the features it must offer, every port
-// connected, parameters set with patch:Set messages as the plug-in's atom input receives them, the values the
-// plug-in reports with patch:Set on its atom output, and its state saved and restored.
+// connected, a float held for each control port (the parameters are the input control ports that carry no
+// lv2:designation), and the plug-in's state saved and restored.
 class Lv2TestHost
 {
   public:
@@ -23,28 +23,13 @@ class Lv2TestHost
 
     struct Parameter
     {
-        std::string uri;
-        LV2_URID urid;
+        std::string symbol;
+        std::string name;
+        uint32_t port;
         float minimum;
         float maximum;
         float fallback;
     };
-
-    // A message to the plug-in: patch:Set of a parameter, or patch:Get of one (or, with no URI, of all).
-    struct Message
-    {
-        enum class Kind
-        {
-            set,
-            get
-        };
-        Kind kind;
-        std::string parameterUri;
-        float value = 0.0f;
-    };
-
-    // The values the plug-in reported, by parameter URI.
-    using Report = std::map<std::string, float>;
 
     class Instance
     {
@@ -54,25 +39,29 @@ class Lv2TestHost
         Instance(const Instance&) = delete;
         Instance& operator=(const Instance&) = delete;
 
-        // Runs the blocks on an audio thread of their own and returns once that thread has ended. Each block
-        // moves one parameter, chosen and valued by the block's number.
+        // Runs the blocks on an audio thread of their own and returns once that thread has ended. Before each
+        // block one parameter's port moves, chosen and valued by the block's number.
         void play(int blocks);
 
-        // One block on the calling thread with the messages on the atom input.
-        Report exchange(const std::vector<Message>& messages);
+        // Runs the blocks on the calling thread with the ports as they are.
+        void run(int blocks = 1);
+
+        // The value the host holds for a control port, which the plug-in reads at its next block.
+        float port(uint32_t index) const { return controls.at(index); }
+        void setPort(uint32_t index, float value) { controls.at(index) = value; }
+
+        // The plug-in's own handle, as instance-access gives it to a UI.
+        LV2_Handle handle() const;
 
         // The plug-in's state as a host saves it in a session (Turtle text), and restored from such a text.
         std::string saveState();
         void restoreState(const std::string& turtle);
 
       private:
-        void runBlock(int block);
-        void writeParameterChange(int block);
-        void writeMessages(const std::vector<Message>& messages);
-        Report readReport();
+        void runBlock();
+        void moveParameterPort(int block);
 
         Lv2TestHost& host;
-        LV2_Atom_Forge forge{};
         LilvInstance* instance = nullptr;
         std::vector<std::vector<float>> audioOutputs;
         std::vector<float> controls;
@@ -81,19 +70,24 @@ class Lv2TestHost
         int playedBlocks = 0;
     };
 
-    // Loads the bundle; throws std::runtime_error when the plug-in is not in it.
+    // Loads the bundle; throws std::runtime_error when the plug-in is not in it or has no parameter ports.
     Lv2TestHost(const std::string& bundlePath, const std::string& pluginUri);
     ~Lv2TestHost();
     Lv2TestHost(const Lv2TestHost&) = delete;
     Lv2TestHost& operator=(const Lv2TestHost&) = delete;
 
     const std::vector<Parameter>& getParameters() const { return parameters; }
+    // Throws std::out_of_range for a symbol that names no parameter port.
+    const Parameter& parameter(const std::string& symbol) const;
+
+    LilvWorld* getWorld() const { return world; }
+    const LilvPlugin* getPlugin() const { return plugin; }
+    LV2_URID_Map* getUridMap() { return &uridMap; }
 
   private:
+    LV2_URID map(const std::string& uri);
     static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri);
     static const char* unmapUri(LV2_URID_Unmap_Handle handle, LV2_URID urid);
-    LV2_URID map(const std::string& uri);
-    std::string unmap(LV2_URID urid);
     void readParameters();
 
     LilvWorld* world = nullptr;
@@ -110,8 +104,5 @@ class Lv2TestHost
     LV2_Feature boundedBlockFeature{"http://lv2plug.in/ns/ext/buf-size#boundedBlockLength", nullptr};
     std::vector<const LV2_Feature*> features;
     std::vector<Parameter> parameters;
-    LV2_URID patchSet = 0;
-    LV2_URID patchGet = 0;
-    LV2_URID patchProperty = 0;
-    LV2_URID patchValue = 0;
+    LV2_URID atomSequence = 0;
 };
