@@ -89,7 +89,7 @@ def arguments():
     parser = ardour_case.case_arguments(__doc__)
     parser.add_argument("--bpm", type=float, required=True)
     parser.add_argument("--quarters", type=int, required=True)
-    parser.add_argument("--set", type=settings_playback.setting, action="append", required=True)
+    parser.add_argument("--set", type=pattern_state.setting, action="append", required=True)
     return parser.parse_args()
 
 

@@ -29,6 +29,14 @@ def values(settings=None):
     return dict({pid: raw for pid, _, raw, _, _ in PARAMETERS}, **(settings or {}))
 
 
+def setting(text):
+    """A parameter's raw value as the scripts take it, "ID=VALUE"."""
+    parameter, value = text.split("=")
+    if parameter not in values():
+        raise ValueError("no parameter %s" % parameter)
+    return parameter, float(value)
+
+
 def normalised(raw, low, high):
     return (raw - low) / (high - low)
 
@@ -106,16 +114,20 @@ def vst3_preset(component_state, class_id):
     return base64.b64encode(stream).decode()
 
 
-def lv2_state_dir(directory, plugin_uri, count=None):
-    """A state directory that an LV2 host loads (jalv -l); with count, the state text claims that byte count."""
-    text = juce_base64(blob())
+def lv2_state_dir(directory, plugin_uri, count=None, settings=None, with_ports=False):
+    """A state directory that an LV2 host loads (jalv -l), holding blob(settings); with count, the state text
+    claims that byte count. with_ports adds every parameter's value as its control port's, as jalv saves a state
+    (an older version's state holds only the text)."""
+    text = juce_base64(blob(settings))
     if count is not None:
         text = count + text[text.index("."):]
     os.makedirs(directory, exist_ok=True)
     prefixes = ('@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n'
                 '@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n@prefix state: <http://lv2plug.in/ns/ext/state#> .\n')
+    ports = "".join('\tlv2:port [\n\t\tlv2:symbol "%s" ;\n\t\tpset:value %r\n\t] ;\n' % (symbol, float(value))
+                    for symbol, value in sorted(values(settings).items())) if with_ports else ""
     with open(os.path.join(directory, "manifest.ttl"), "w") as f:
         f.write(prefixes + '<state.ttl> a pset:Preset ;\n\tlv2:appliesTo <%s> ;\n\trdfs:seeAlso <state.ttl> .\n' % plugin_uri)
     with open(os.path.join(directory, "state.ttl"), "w") as f:
-        f.write(prefixes + '<> a pset:Preset ;\n\tlv2:appliesTo <%s> ;\n\tstate:state [\n\t\t<%s:StateString> "%s"\n\t] .\n'
-                % (plugin_uri, plugin_uri, text))
+        f.write(prefixes + '<> a pset:Preset ;\n\tlv2:appliesTo <%s> ;\n%s\tstate:state [\n\t\t<%s:StateString> "%s"\n\t] .\n'
+                % (plugin_uri, ports, plugin_uri, text))

@@ -13,14 +13,6 @@ MAX_SWING_STEPS = 0.66
 TOLERANCE_SECONDS = note_checks.TIMING_TOLERANCE_SECONDS
 
 
-def setting(text):
-    """"ID=VALUE", as the scripts take a parameter's raw value."""
-    parameter, value = text.split("=")
-    if parameter not in pattern_state.values():
-        raise ValueError("no parameter %s" % parameter)
-    return parameter, float(value)
-
-
 class Settings:
     """Each parameter's raw value at a quarter note: `initial` ({ID: value}) from the start, then the changes
     (ID, quarter, before, after)."""
