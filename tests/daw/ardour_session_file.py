@@ -43,9 +43,20 @@ def write_vst3_state(session_path, uid):
         f.write(text[:processor.start()] + block + text[processor.end():])
 
 
-def write_lv2_state(session_path, uri):
+def without_stored_values(block):
+    """The processor's block with no values stored for the parameters, as an older version's session, whose
+    parameters were no ports: Ardour gives the ports their defaults."""
+    for parameter_id, name, _, _, _ in pattern_state.PARAMETERS:
+        block, ports = re.subn(r'\s*<Port symbol="%s" [^>]*/>' % parameter_id, "", block)
+        block, controls = re.subn(r'\s*<Controllable name="%s" [^>]*/>' % re.escape(name), "", block)
+        if ports != 1 or controls != 1:
+            raise HostFailure("the session stores %s %d and %d times" % (name, ports, controls))
+    return block
+
+
+def write_lv2_state(session_path, uri, stored_values=True):
     """Ardour keeps an LV2's state in plugins/<processor id>/<state dir>/state.ttl; the stored values are the
-    control ports' own, in the parameters' units."""
+    control ports' own, in the parameters' units, or, without stored_values, none."""
     text = open(session_path).read()
     processor = tolvane_processor(text)
     state_dir = re.search(r'state-dir="([^"]+)"', processor.group(0))
@@ -57,7 +68,8 @@ def write_lv2_state(session_path, uri):
                            open(path).read())
     if count != 1:
         raise HostFailure("%s holds no state string" % path)
-    block = with_stored_values(processor.group(0), lambda pid: 'symbol="%s"' % pid, lambda raw, low, high: raw)
+    block = (with_stored_values(processor.group(0), lambda pid: 'symbol="%s"' % pid, lambda raw, low, high: raw)
+             if stored_values else without_stored_values(processor.group(0)))
     with open(path, "w") as f:
         f.write(state)
     with open(session_path, "w") as f:
