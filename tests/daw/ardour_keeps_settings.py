@@ -60,10 +60,10 @@ def value_failures(held, expected, set_ids):
         if name not in held:
             failures.append("%s: Ardour holds no value" % name)
             continue
-        value = held[name]
-        if not low - VALUE_TOLERANCE <= value <= high + VALUE_TOLERANCE:
+        value, tolerance = held[name], VALUE_TOLERANCE * (high - low)
+        if not low - tolerance <= value <= high + tolerance:
             failures.append("%s: Ardour holds %g, outside its range %g..%g" % (name, value, low, high))
-        elif abs(value - expected[parameter_id]) > VALUE_TOLERANCE * (high - low):
+        elif abs(value - expected[parameter_id]) > tolerance:
             failures.append("%s: Ardour holds %g where %g was %s" % (
                 name, value, expected[parameter_id], "set" if parameter_id in set_ids else "saved"))
     return failures
