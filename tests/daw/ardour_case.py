@@ -69,8 +69,9 @@ def session_path(workdir):
     return os.path.join(workdir, SESSION, SESSION + ".ardour")
 
 
-def create_with_pattern(processes, env, kind, bundle, uri, workdir):
-    """A new session whose plug-in holds the pattern state; env gains the plug-in's ID."""
+def create_with_pattern(processes, env, kind, bundle, uri, workdir, stored_values=True):
+    """A new session whose plug-in holds the pattern state; env gains the plug-in's ID. Without stored_values
+    the session stores no values for the LV2's parameters, as an older version's."""
     installed = install(kind, bundle, workdir)
     env["PLUGIN_ID"] = scan_vst3(processes, installed, env["HOME"]) if kind == "vst3" else uri
     processes.env = dict(env, ACTION="create")
@@ -78,7 +79,7 @@ def create_with_pattern(processes, env, kind, bundle, uri, workdir):
     if kind == "vst3":
         ardour_session_file.write_vst3_state(session_path(workdir), env["PLUGIN_ID"])
     else:
-        ardour_session_file.write_lv2_state(session_path(workdir), uri)
+        ardour_session_file.write_lv2_state(session_path(workdir), uri, stored_values)
 
 
 def record_take(processes, env):

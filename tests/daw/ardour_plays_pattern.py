@@ -7,11 +7,14 @@ no note may hang.
 usage: ardour_plays_pattern.py lv2|vst3 BUNDLE LV2_URI PERIOD --tempo QUARTER:BPM[-END_BPM][/NOTE_TYPE] ...
                                [--meter 6/8] [--meter-change QUARTER:3/4 ...] [--locate AT:TO]
                                (--quarters N | --loop START:END --wraps N [--locate-to QUARTER])
+                               [--older-session]
 A tempo section with an end tempo ramps to it by the next section; a tempo counts quarter notes unless it
 names another note type. A meter change starts at the bar that begins at its quarter. With --locate the
 transport first rolls from the start to quarter AT unrecorded, stops and locates to quarter TO, and the take
 runs from there for N quarters. Loop points are in quarter notes. With --locate-to, the transport locates there
-while looping, once it is a quarter into the loop, and the wraps are counted from there.
+while looping, once it is a quarter into the loop, and the wraps are counted from there. With --older-session
+the session stores no values for the LV2's parameters, as one saved with an older version, whose parameters were
+no ports: Ardour gives the ports their defaults, and the state (no swing, one bar) must win over them.
 """
 import os
 import shutil
@@ -63,7 +66,8 @@ def record(options, workdir):
     if options.locate_to is not None:
         env["LOCATE_TO"] = str(options.locate_to)
     with Processes(workdir, env) as processes:
-        ardour_case.create_with_pattern(processes, env, options.kind, options.bundle, options.uri, workdir)
+        ardour_case.create_with_pattern(processes, env, options.kind, options.bundle, options.uri, workdir,
+                                        stored_values=not options.older_session)
         if options.loop:
             ardour_session_file.write_loop(ardour_case.session_path(workdir), *options.loop)
         ardour_case.record_take(processes, env)
@@ -97,6 +101,8 @@ def describe(options):
     meter += "".join(", %s from quarter %s" % tuple(reversed(c.split(":"))) for c in options.meter_change or [])
     locate = ", rolled to quarter %d and located to %d" % tuple(options.locate) if options.locate else ""
     span = ("a loop over quarters %d to %d" % tuple(options.loop)) if options.loop else "%d quarters" % options.quarters
+    if options.older_session:
+        span += " in an older version's session"
     if options.locate_to is not None:
         span += " located to quarter %g" % options.locate_to
     return "Ardour, %s, %s%s%s, %s, %d frames" % (options.kind, tempo, meter, locate, span, options.period)
@@ -133,7 +139,11 @@ def arguments():
     span.add_argument("--loop", type=lambda text: [int(q) for q in text.split(":")])
     parser.add_argument("--wraps", type=int, default=3)
     parser.add_argument("--locate-to", type=float)
-    return parser.parse_args()
+    parser.add_argument("--older-session", action="store_true")
+    options = parser.parse_args()
+    if options.older_session and options.kind != "lv2":
+        parser.error("--older-session models an LV2 session")
+    return options
 
 
 if __name__ == "__main__":

@@ -14,12 +14,8 @@ local period = tonumber (os.getenv ("PERIOD"))
 local ticks_per_quarter = 1920
 local steps_per_quarter = 4
 
-local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
-backend:set_device_name ("Silence")
-backend:set_sample_rate (48000)
-backend:set_buffer_size (period)
-assert (AudioEngine:start (false) == 0, "the dummy backend did not start")
-print ("engine", backend:sample_rate (), backend:buffer_size ())
+dofile ((debug.getinfo (1, "S").source:match ("^@(.*/)") or "./") .. "ardour_engine.lua")
+start_engine (period)
 
 -- TEMPO_MAP: sections "quarter:start_bpm:end_bpm:note_type".
 local function write_tempo_map ()
@@ -50,15 +46,6 @@ end
 
 local function beats (ticks)
   return Temporal.Beats (ticks // ticks_per_quarter, ticks % ticks_per_quarter)
-end
-
-local function wait_until (condition, seconds)
-  local deadline = os.time () + seconds
-  while not condition () do
-    if os.time () > deadline then return false end
-    sleep (0.02)
-  end
-  return true
 end
 
 local function write_step_times (path, last_quarter, loop)
@@ -196,17 +183,6 @@ local function record ()
   print ("rolled to", Session:transport_sample ())
   Session:disable_record (false, false)
   Session:save_state ("", false, false, false, false, false)
-end
-
--- Lua frees the Ardour objects it still holds (tracks, the lists they came in) when it collects them: before
--- the session closes, not at exit after it, when their destructors would touch freed engine state. The engine
--- stops first: Ardour 7.3's dummy backend can still run a cycle through the routes while the session is being
--- destroyed, and crash in it.
-local function close ()
-  collectgarbage ()
-  collectgarbage ()
-  AudioEngine:stop (false)
-  close_session ()
 end
 
 if action == "create" then

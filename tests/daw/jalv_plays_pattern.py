@@ -55,14 +55,16 @@ def start_server(processes, server, period):
         raise HostFailure("jackd ended at start:\n" + processes.log_of("jackd"))
 
 
-def play(bundle, uri, bpm, period, seconds, timebase, damaged_count, workdir):
+def play(bundle, uri, bpm, period, seconds, timebase, write_state, workdir, commands=()):
+    """jalv loads the state write_state(directory) writes and plays it while the transport rolls; then it is
+    given the commands on its standard input. The note-ons (frame, pitch) and what jalv printed."""
     # JACK names the sockets of clients by the client's name alone, whatever their server: the names of the
     # server and of its clients are unique to this run.
     unique = "%d-%s" % (os.getpid(), uuid.uuid4().hex[:8])
     server, plugin, dump_client = "tolvane-" + unique, "plugin-" + unique, "dump-" + unique
     lv2_path = os.path.join(workdir, "lv2")
     shutil.copytree(bundle, os.path.join(lv2_path, os.path.basename(bundle)))
-    pattern_state.lv2_state_dir(os.path.join(workdir, "state"), uri, damaged_count)
+    write_state(os.path.join(workdir, "state"))
     env = dict(os.environ, JACK_DEFAULT_SERVER=server, JACK_NO_AUDIO_RESERVATION="1", LV2_PATH=lv2_path,
                HOME=os.path.join(workdir, "home"))
     os.makedirs(env["HOME"], exist_ok=True)
@@ -90,9 +92,11 @@ def play(bundle, uri, bpm, period, seconds, timebase, damaged_count, workdir):
         time.sleep(0.5)
         if jalv.poll() is not None:
             raise HostFailure("jalv ended while rolling:\n" + processes.log_of("jalv"))
+        jalv.stdin.write("".join(command + "\n" for command in commands).encode())
+        jalv.stdin.flush()
     if "jackd" in processes.killed:
         release_server_slot(server, env, workdir)
-    return note_ons(processes.output_of("dump"))
+    return note_ons(processes.output_of("dump")), processes.output_of("jalv")
 
 
 def release_server_slot(server, env, workdir):
@@ -107,7 +111,8 @@ def main(bundle, uri, bpm, period, seconds, timebase, damaged_count):
     step_frames = RATE * 60.0 / bpm / 4
     workdir = tempfile.mkdtemp(prefix="tolvane-jalv-")
     try:
-        ons = play(bundle, uri, bpm, period, seconds, timebase, damaged_count, workdir)
+        ons, _ = play(bundle, uri, bpm, period, seconds, timebase,
+                      lambda directory: pattern_state.lv2_state_dir(directory, uri, damaged_count), workdir)
     except HostFailure as failure:
         sys.exit("jalv could not be run: %s (logs in %s)" % (failure, workdir))
     if damaged_count is not None:

@@ -8,23 +8,37 @@ import math
 import pattern_state
 
 
-def successor(pitch):
-    step = pitch - pattern_state.FIRST_PITCH
-    return pattern_state.pitch_of((step + 1) % pattern_state.STEPS)
+def pattern_cycle():
+    """The pitches of the pattern's steps in order."""
+    return [pattern_state.pitch_of(step) for step in range(pattern_state.STEPS)]
 
 
-def steady_playback_failures(note_ons, step_length, minimum_notes):
+def steady_playback_failures(note_ons, step_length, minimum_notes, cycle=None):
     """note_ons: (time, pitch) in time order; step_length in the same unit as time, or None when the times
-    do not follow the transport."""
+    do not follow the transport; cycle: the pitches of the steps (the pattern's own by default), which the notes
+    follow round and round from any step. A pitch may stand for several steps of the cycle: a note can be any of
+    its pitch's steps that follow one the note before could be."""
+    cycle = cycle or pattern_cycle()
     failures = []
     if len(note_ons) < minimum_notes:
         failures.append("%d note-ons, fewer than %d" % (len(note_ons), minimum_notes))
+
+    def steps_of(pitch):
+        return {step for step, step_pitch in enumerate(cycle) if step_pitch == pitch}
+
+    candidates = steps_of(note_ons[0][1]) if note_ons else set()
+    if note_ons and not candidates:
+        failures.append("note %d at %s is none of the pattern's" % (note_ons[0][1], note_ons[0][0]))
     for (time, pitch), (next_time, next_pitch) in zip(note_ons, note_ons[1:]):
-        if next_pitch != successor(pitch):
+        following = {(step + 1) % len(cycle) for step in candidates} & steps_of(next_pitch)
+        if not steps_of(next_pitch):
+            failures.append("note %d at %s is none of the pattern's" % (next_pitch, next_time))
+        elif not following and candidates:
             kind = "doubled" if next_pitch == pitch else "out of order"
             failures.append("%s: note %d at %s followed by note %d at %s" % (kind, pitch, time, next_pitch, next_time))
         elif step_length is not None and abs((next_time - time) - step_length) > step_length / 8:
             failures.append("note %d at %s is not one step after note %d at %s" % (next_pitch, next_time, pitch, time))
+        candidates = following or steps_of(next_pitch)
     return failures[:20]
 
 

@@ -64,5 +64,36 @@ class TimedPlaybackChecks(unittest.TestCase):
                 self.assertTrue(any(expected in failure for failure in found), found)
 
 
+class SteadyPlaybackChecks(unittest.TestCase):
+    """Notes that follow the pattern's steps round and round, from any step; in C Dorian, octave 3 (a key the
+    pattern was not made for) two steps can share a pitch, and a note may be either."""
+    moved = [pattern_state.pitch_in_context(pitch, 0, 3, 3) for pitch in note_checks.pattern_cycle()]
+
+    @staticmethod
+    def run_of(cycle, first, count):
+        return [(index, cycle[(first + index) % len(cycle)]) for index in range(count)]
+
+    def test_runs_from_any_step_pass(self):
+        for first in (0, 5, 15):
+            for cycle in (None, self.moved):
+                with self.subTest(first=first, moved=cycle is not None):
+                    ons = self.run_of(cycle or note_checks.pattern_cycle(), first, 40)
+                    self.assertEqual(note_checks.steady_playback_failures(ons, None, 32, cycle), [])
+
+    def test_each_fault_is_named(self):
+        clean = self.run_of(note_checks.pattern_cycle(), 3, 40)
+        shared = [index for index in range(16) if self.moved[index] == self.moved[(index + 1) % 16]][0]
+        three = [(0, self.moved[shared])] * 3 + [(3, self.moved[(shared + 2) % 16])]
+        cases = [("doubled", clean[:10] + [clean[9]] + clean[10:], None, "doubled: note 48 at 9 followed by note 48"),
+                 ("skipped", clean[:10] + clean[11:], None, "out of order: note 48 at 9 followed by note 50 at 11"),
+                 ("a shared pitch three times", three, self.moved, "doubled"),
+                 ("in the pattern's own key", clean, self.moved, "note 39 at 0 is none of the pattern's"),
+                 ("too few", clean[:20], None, "20 note-ons, fewer than 32")]
+        for name, ons, cycle, expected in cases:
+            with self.subTest(name):
+                found = note_checks.steady_playback_failures(ons, None, 32, cycle)
+                self.assertTrue(any(expected in failure for failure in found), found)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -16,6 +16,27 @@ PARAMETERS = [("key", "Key", 0, 0, 11), ("scale", "Scale", 1, 0, 8), ("genre", "
               ("syncopation", "Syncopation", 0.3, 0, 1), ("randomness", "Randomness", 0.4, 0, 1)]
 
 
+# The pattern's own context: what its notes were made for.
+PATTERN_KEY, PATTERN_SCALE, PATTERN_OCTAVE = 0, 1, 2
+# Each scale's intervals, by the Scale parameter's index.
+SCALE_INTERVALS = [[0, 2, 4, 5, 7, 9, 11], [0, 2, 3, 5, 7, 8, 10], [0, 2, 3, 5, 7, 8, 11], [0, 2, 3, 5, 7, 9, 10],
+                   [0, 1, 3, 5, 7, 8, 10], [0, 2, 4, 5, 7, 9, 10], [0, 2, 3, 5, 7, 8, 10], [0, 1, 4, 5, 7, 8, 10],
+                   [0, 3, 5, 7, 10]]
+
+
+def values(settings=None):
+    """Every parameter's raw value by ID: the state's own, with settings ({ID: raw value}) in their place."""
+    return dict({pid: raw for pid, _, raw, _, _ in PARAMETERS}, **(settings or {}))
+
+
+def setting(text):
+    """A parameter's raw value as the scripts take it, "ID=VALUE"."""
+    parameter, value = text.split("=")
+    if parameter not in values():
+        raise ValueError("no parameter %s" % parameter)
+    return parameter, float(value)
+
+
 def normalised(raw, low, high):
     return (raw - low) / (high - low)
 
@@ -32,11 +53,37 @@ def pitch_of(step):
     return FIRST_PITCH + step
 
 
-def blob():
-    parameters = "".join('<PARAM id="%s" value="%g"/>' % (p[0], p[2]) for p in PARAMETERS)
+def root(key, octave):
+    return key + 12 * octave + 12
+
+
+def pitch_in_context(pitch, key, scale, octave):
+    """A pitch of the pattern as it sounds in another key, scale and octave: the same scale degree (a pitch
+    between two notes of the pattern's scale counts as the one below), folded into 24..96; in the pattern's own
+    context every pitch stays, also those outside the scale."""
+    if (key, scale, octave) == (PATTERN_KEY, PATTERN_SCALE, PATTERN_OCTAVE):
+        return pitch
+    octaves, semitone = divmod(pitch - root(PATTERN_KEY, PATTERN_OCTAVE), 12)
+    source, target = SCALE_INTERVALS[PATTERN_SCALE], SCALE_INTERVALS[scale]
+    degree = max(i for i, interval in enumerate(source) if interval <= semitone)
+    # Between scales of different sizes the nearest interval counts, the lower one of two as near.
+    interval = target[degree] if len(source) == len(target) else min(
+        target, key=lambda candidate: abs(candidate - source[degree]))
+    result = root(key, octave + octaves) + interval
+    while result < 24:
+        result += 12
+    while result > 96:
+        result -= 12
+    return result
+
+
+def blob(settings=None):
+    """The state with the parameters' raw values, settings in place of the state's own; the pattern keeps the
+    context it was made for."""
+    parameters = "".join('<PARAM id="%s" value="%g"/>' % item for item in values(settings).items())
     notes = "".join('<N s="%d" n="%d" v="0.8" l="0.5" g="0"/>' % (s, pitch_of(s)) for s in range(STEPS))
-    pattern = ('<PATTERN version="2" engine="2" patternSeed="0" key="0" scale="1" bars="1" octave="2" '
-               'barLocks="0" lastTemplate="-1">' + notes + '</PATTERN>')
+    pattern = ('<PATTERN version="2" engine="2" patternSeed="0" key="%d" scale="%d" bars="1" octave="%d" '
+               'barLocks="0" lastTemplate="-1">' % (PATTERN_KEY, PATTERN_SCALE, PATTERN_OCTAVE) + notes + '</PATTERN>')
     xml = ('<?xml version="1.0" encoding="UTF-8"?> <Pelmarch>' + parameters + pattern + '</Pelmarch>').encode()
     # JUCE's binary XML: magic, size, text, terminator.
     return b"VC2!" + struct.pack("<I", len(xml)) + xml + b"\x00"
@@ -67,16 +114,20 @@ def vst3_preset(component_state, class_id):
     return base64.b64encode(stream).decode()
 
 
-def lv2_state_dir(directory, plugin_uri, count=None):
-    """A state directory that an LV2 host loads (jalv -l); with count, the state text claims that byte count."""
-    text = juce_base64(blob())
+def lv2_state_dir(directory, plugin_uri, count=None, settings=None, with_ports=False):
+    """A state directory that an LV2 host loads (jalv -l), holding blob(settings); with count, the state text
+    claims that byte count. with_ports adds every parameter's value as its control port's, as jalv saves a state
+    (an older version's state holds only the text)."""
+    text = juce_base64(blob(settings))
     if count is not None:
         text = count + text[text.index("."):]
     os.makedirs(directory, exist_ok=True)
     prefixes = ('@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n'
                 '@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n@prefix state: <http://lv2plug.in/ns/ext/state#> .\n')
+    ports = "".join('\tlv2:port [\n\t\tlv2:symbol "%s" ;\n\t\tpset:value %r\n\t] ;\n' % (symbol, float(value))
+                    for symbol, value in sorted(values(settings).items())) if with_ports else ""
     with open(os.path.join(directory, "manifest.ttl"), "w") as f:
         f.write(prefixes + '<state.ttl> a pset:Preset ;\n\tlv2:appliesTo <%s> ;\n\trdfs:seeAlso <state.ttl> .\n' % plugin_uri)
     with open(os.path.join(directory, "state.ttl"), "w") as f:
-        f.write(prefixes + '<> a pset:Preset ;\n\tlv2:appliesTo <%s> ;\n\tstate:state [\n\t\t<%s:StateString> "%s"\n\t] .\n'
-                % (plugin_uri, plugin_uri, text))
+        f.write(prefixes + '<> a pset:Preset ;\n\tlv2:appliesTo <%s> ;\n%s\tstate:state [\n\t\t<%s:StateString> "%s"\n\t] .\n'
+                % (plugin_uri, ports, plugin_uri, text))
