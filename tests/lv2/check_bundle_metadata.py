@@ -90,7 +90,8 @@ def main(bundle, uri):
             continue
         fields = dict(triples[ports[symbol]])
         found = tuple(float(literal(fields.get(LV2 + name, '"nan"'))[0]) for name in ("minimum", "maximum", "default"))
-        if found != (lowest, highest, default):
+        # A default is the float the plug-in holds, written exactly: 0.1 is 0.099999994 after the 0.01 steps.
+        if any(abs(a - b) > 1e-6 for a, b in zip(found, (lowest, highest, default))):
             failures.append("%s: minimum, maximum, default %s, expected %s" % (symbol, found, (lowest, highest, default)))
 
     for symbol, labels in CHOICES.items():

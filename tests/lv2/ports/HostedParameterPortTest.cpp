@@ -74,7 +74,13 @@ TEST_F(HostedParameterPorts, ChangeApplies)
 
 TEST_F(HostedParameterPorts, RestoredStateOutlivesStalePortsAndLaterChangesApply)
 {
-    const Values restored{{"key", 7.0f}, {"scale", 3.0f}, {"baseOctave", 4.0f}, {"density", 0.7f}};
+    // Every parameter away from its default: a port left at the default the manifest declares must read as
+    // untouched, whatever rounding that default went through.
+    const Values restored{{"key", 7.0f},           {"scale", 3.0f},         {"genre", 2.0f},
+                          {"bars", 2.0f},          {"baseOctave", 4.0f},    {"density", 0.7f},
+                          {"swing", 0.35f},        {"velocityRange", 0.6f}, {"noteLength", 0.8f},
+                          {"octaveSpread", 0.55f}, {"restProb", 0.05f},     {"slideProb", 0.45f},
+                          {"syncopation", 0.65f},  {"randomness", 0.2f}};
     const std::string session = savedWith(restored);
     struct Case
     {
