@@ -48,13 +48,14 @@ def regions_and_file(session_path, track_name, emptied_passes):
     names = {sources.get(r.get("source-0")) for r in regions}
     if len(names) != 1 or None in names:
         raise HostFailure("the take on %s spans the files %s" % (track_name, sorted(map(str, names))))
-    # Ardour's loop recording sometimes lists the last partial pass twice: identical regions are one pass.
+    # Ardour's loop recording sometimes lists the last partial pass twice: identical regions are one pass. Now
+    # and then it also leaves a region of no length at the stop, which holds nothing.
     placed = set()
     for region in regions:
         length, position = region.get("length").split("@")
         placed.add(Region(musical_quarters(region.get("start"), "start"), musical_quarters(length, "length"),
                           musical_quarters(position, "position")))
-    placed = sorted(placed)
+    placed = sorted(region for region in placed if region.length > 0)
     # A locate while loop-recording leaves the passes it cut short laid over the file's start, empty.
     judged = placed[emptied_passes:]
     for region, later in zip(judged, judged[1:]):

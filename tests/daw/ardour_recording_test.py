@@ -87,6 +87,7 @@ class RecordingReader(unittest.TestCase):
     def test_each_pass_is_read_once_from_the_playlist_the_track_plays(self):
         cases = [
             ("the last partial pass listed twice", session(regions(PASSES + PASSES[-1:]))),
+            ("an empty region left at the stop", session(regions(PASSES + [(0, 0)]))),
             ("an earlier playlist of the track's name, no longer played",
              session(regions(PASSES), '<Playlist id="300" name="Rec" type="midi" orig-track-id="248">%s</Playlist>'
                      % regions([(0, 4)], source="600"), rec_playlist_name="Rec.1")),
