@@ -40,16 +40,30 @@ class CrashJudgement(unittest.TestCase):
                     self.assertIn(reason, found.account)
 
     def test_a_crash_of_ardours_own_while_the_plug_in_idles_still_fails(self):
-        """Seen once in about 700 runs: Ardour's backend updated its ports' latencies while the session, the
-        VST3's instance already in it, was still connecting them at load; the plug-in's threads were waiting.
-        It is not proven Ardour's alone: the plug-in was alive."""
-        with open(os.path.join(REPORTS, "backend_latency_race_at_load.txt")) as f:
-            found = ardour_crashes.judge(f.read(), "/tmp/tolvane-ardour-wrmevl_7/home/.vst3/Tolvane.vst3")
-        self.assertIsNone(found.race, found.account)
-        for reason in ["SIGSEGV on thread 1", "thread 6 runs the plug-in's code (#6 juce::WaitableEvent::wait)",
-                       "thread 7 runs the plug-in's code (#2 juce::Thread::sleep)",
-                       "ARDOUR::BackendPort::update_connected_latency, is no known race's"]:
-            self.assertIn(reason, found.account)
+        """Crashes met in real runs, with the plug-in alive but its threads waiting, so not proven Ardour's
+        alone: at load, Ardour's backend updated its ports' latencies while the session was still connecting
+        them (once in about 700 runs); at close, Ardour's disk thread freed its event pool from a corrupted
+        heap; while loop-recording with a locate, Ardour's disk writer ended a capture it held no start of
+        (boost::bad_optional_access, uncaught)."""
+        cases = [
+            ("backend_latency_race_at_load.txt", "/tmp/tolvane-ardour-wrmevl_7/home/.vst3/Tolvane.vst3",
+             ["SIGSEGV on thread 1", "thread 6 runs the plug-in's code (#6 juce::WaitableEvent::wait)",
+              "thread 7 runs the plug-in's code (#2 juce::Thread::sleep)",
+              "ARDOUR::BackendPort::update_connected_latency, is no known race's"]),
+            ("butler_pool_heap_abort_at_close.txt", "/tmp/tolvane-ardour-8_sng5xk/home/.vst3/Tolvane.vst3",
+             ["SIGABRT on thread 1", "glibc's allocator is on the crashing thread (malloc_printerr)",
+              "PBD::CrossThreadPool::~CrossThreadPool", "thread 8 runs the plug-in's code (#2 juce::Thread::sleep)"]),
+            ("disk_writer_optional_abort_in_loop_locate.txt", "/tmp/tolvane-ardour-db6ovq0v/home/.lv2/Tolvane.lv2",
+             ["SIGABRT on thread 1", "an abort is a failed check",
+              "thread 2 runs the plug-in's code (#6 juce::WaitableEvent::wait)"]),
+        ]
+        for report, plugin_folder, reasons in cases:
+            with self.subTest(report):
+                with open(os.path.join(REPORTS, report)) as f:
+                    found = ardour_crashes.judge(f.read(), plugin_folder)
+                self.assertIsNone(found.race, found.account)
+                for reason in reasons:
+                    self.assertIn(reason, found.account)
 
     def test_the_race_aborted_or_in_another_program_fails(self):
         """The race's own report, each time with one thing changed."""
