@@ -36,11 +36,34 @@ double stepsOfQuarters(double quarters)
     return std::fmod(quarters, kFoldQuarters) * kStepsPerQuarter;
 }
 
+// The sample a start `steps` after the block's first sample sounds at.
+int64_t nearestSample(double steps, double samplesPerStep)
+{
+    return static_cast<int64_t>(std::floor(steps * samplesPerStep + 0.5));
+}
+
 bool usablePace(std::optional<double> stepsPerSample)
 {
     return stepsPerSample && std::isfinite(*stepsPerSample) && *stepsPerSample > 0.0;
 }
 } // namespace
+
+BlockSegment BlockPlan::segment(int index) const
+{
+    if (index == 0)
+        return first;
+    const double toWrap = firstWrap + (index - 1) * loopSteps;
+    const double base = loopStart - toWrap;
+    const int64_t lastSample = numSamples - 1;
+    const int64_t firstSample = std::clamp(nearestSample(toWrap, samplesPerStep), int64_t{0}, lastSample);
+    if (index == wraps)
+        return {base, loopStart, std::max(loopStart, lastEnd), false, firstSample, lastSample};
+    // The next pass takes the starts from its first sample on.
+    const int64_t nextWrap = nearestSample(firstWrap + index * loopSteps, samplesPerStep);
+    const double end = base + (static_cast<double>(nextWrap) - 0.5) / samplesPerStep;
+    return {base,  loopStart,   std::max(loopStart, end),
+            false, firstSample, std::min(nextWrap - 1, lastSample)};
+}
 
 PlaybackCursor::PlaybackCursor() : rate(kRateSpanSteps) {}
 
@@ -110,6 +133,86 @@ void PlaybackCursor::learnStray(double hostStart, double reportedPace)
         positionStrayQuarters = std::max(positionStrayQuarters, stray / kStepsPerQuarter);
 }
 
+// Lays the block out on the timeline at the pace now in force. A stalled block plays nothing new.
+PlaybackCursor::Layout PlaybackCursor::lay(const HostBlock& block, double hostStart, bool continuing,
+                                           bool stalled) const
+{
+    const int64_t lastSample = block.numSamples - 1;
+    const double blockSteps = block.numSamples * pace;
+    // A start belongs to the block whose sample it rounds to, hence the half-sample shift.
+    const double halfSample = 0.5 * pace;
+    // As far as this host has shown its positions to stray: nothing for a host that reports exact positions.
+    const double margin = std::min(positionStrayQuarters * kStepsPerQuarter, kMaxMarginSteps);
+    const double begin = continuing ? nextBegin : hostStart - halfSample;
+    const double end = stalled ? begin : std::max(begin, hostStart + blockSteps - halfSample - margin);
+
+    Layout layout;
+    BlockPlan& plan = layout.plan;
+    plan.samplesPerStep = 1.0 / pace;
+    plan.numSamples = block.numSamples;
+    // After a wrap at the previous block's end the timeline starts again at the loop start.
+    plan.first = {hostStart, begin, end, continuing && !previousEndedAtWrap, 0, lastSample};
+    layout.base = hostStart;
+    layout.nextBegin = end;
+    if (stalled || !block.loop)
+        return layout;
+    const double loopStart = hostStart + (block.loop->start - block.ppq) * kStepsPerQuarter;
+    const double loopEnd = hostStart + (block.loop->end - block.ppq) * kStepsPerQuarter;
+    const double loopSteps = loopEnd - loopStart;
+    // A loop shorter than a sample is none a block can follow.
+    if (!(loopSteps > pace))
+        return layout;
+
+    // A block reported at or past the loop end is where the host starts the loop again.
+    const double firstWrap = std::max(0.0, loopEnd - hostStart);
+    // The host wraps inside the block where it does so beyond what its positions' stray leaves in doubt;
+    // one more wrap may lie at the block's end, and the next block starts the loop again.
+    const double insideBefore = blockSteps - margin - halfSample;
+    int inside = 0;
+    if (firstWrap < insideBefore)
+    {
+        inside = static_cast<int>(std::ceil((insideBefore - firstWrap) / loopSteps));
+        while (inside > 1 && !(firstWrap + (inside - 1) * loopSteps < insideBefore))
+            --inside;
+        while (firstWrap + inside * loopSteps < insideBefore)
+            ++inside;
+    }
+    const double afterLast = firstWrap + inside * loopSteps;
+    layout.endsAtWrap = afterLast < blockSteps + halfSample;
+    layout.reachesLoopEnd = inside > 0 || layout.endsAtWrap;
+    if (!layout.reachesLoopEnd)
+        return layout;
+
+    plan.wraps = inside;
+    plan.firstWrap = firstWrap;
+    plan.loopStart = loopStart;
+    plan.loopSteps = loopSteps;
+    // The timeline the next block continues: after the last wrap.
+    layout.base = loopStart - afterLast;
+    layout.nextBegin = loopStart;
+    if (inside == 0)
+    {
+        plan.first.end = std::max(begin, std::min(end, loopEnd));
+        return layout;
+    }
+    const int64_t firstWrapSample = nearestSample(firstWrap, plan.samplesPerStep);
+    plan.first.end =
+        std::max(begin, std::min(end, hostStart + (static_cast<double>(firstWrapSample) - 0.5) * pace));
+    plan.first.lastSample = std::min(firstWrapSample - 1, lastSample);
+    const double lastBase = loopStart - (firstWrap + (inside - 1) * loopSteps);
+    plan.lastEnd = lastBase + blockSteps - halfSample - margin;
+    if (layout.endsAtWrap)
+    {
+        plan.lastEnd = std::min(plan.lastEnd, loopEnd);
+    }
+    else
+    {
+        layout.base = lastBase;
+        layout.nextBegin = std::max(loopStart, plan.lastEnd);
+    }
+    return layout;
+}
+
 BlockPlan PlaybackCursor::advance(const HostBlock& block)
 {
     const double hostStart = stepsOfQuarters(block.ppq);
@@ -154,54 +257,21 @@ BlockPlan PlaybackCursor::advance(const HostBlock& block)
         afterBreak = !continuing;
 
     pace = paceFor(reportedPace);
-    const double blockSteps = block.numSamples * pace;
-    // A start belongs to the block whose sample it rounds to, hence the half-sample shift.
-    const double halfSample = 0.5 * pace;
-    // As far as this host has shown its positions to stray: nothing for a host that reports exact positions.
-    const double margin = std::min(positionStrayQuarters * kStepsPerQuarter, kMaxMarginSteps);
-    const double blockEnd = hostStart + blockSteps;
+    const Layout layout = lay(block, hostStart, continuing, judgement == Judgement::stalls);
 
-    BlockPlan plan{1.0 / pace, 1, {}};
-    const double begin = continuing ? nextBegin : hostStart - halfSample;
-    double end = std::max(begin, blockEnd - halfSample - margin);
-    double base = hostStart;
-    double nextBlockBegin = end;
-    bool wraps = false;
-
-    if (block.loop)
-    {
-        const double loopStart = hostStart + (block.loop->start - block.ppq) * kStepsPerQuarter;
-        const double loopEnd = hostStart + (block.loop->end - block.ppq) * kStepsPerQuarter;
-        if (loopEnd - loopStart > blockSteps && hostStart < loopEnd && blockEnd > loopEnd - halfSample)
-        {
-            end = std::max(begin, std::min(end, loopEnd));
-            wraps = true;
-            base = loopStart - (loopEnd - hostStart);
-            // The host wraps inside the block, beyond what its positions' stray leaves in doubt: the rest of
-            // it plays from the loop start. Otherwise the block reaches the loop end, and the next one
-            // continues from the loop start if the host wraps there.
-            if (blockEnd - margin > loopEnd + halfSample)
-            {
-                const double wrappedEnd = base + blockSteps - halfSample - margin;
-                plan.segments[1] = {base, loopStart, std::max(loopStart, wrappedEnd), false};
-                plan.segmentCount = 2;
-                nextBlockBegin = plan.segments[1].end;
-            }
-            else
-            {
-                nextBlockBegin = loopStart;
-            }
-        }
-    }
-    // After a wrap at the previous block's end the timeline starts again at the loop start.
-    plan.segments[0] = {hostStart, begin, end, continuing && !previousEndedAtWrap};
+    following = true;
+    previousBpm = block.playbackBpm;
+    previousSampleRate = block.sampleRate;
+    // A stalled block did not move: the next one goes on from the last one that did.
+    if (judgement == Judgement::stalls)
+        return layout.plan;
 
     // The motion measured so far lies on the other side of a wrap.
-    if (wraps)
+    if (layout.reachesLoopEnd)
         rate.restart();
     const bool atReportedTempo = paceSource == PaceSource::reported && pace == reportedPace;
-    const bool steady =
-        anchored && atReportedTempo && judgement == Judgement::continues && !newTempo && !wraps;
+    const bool steady = anchored && atReportedTempo && judgement == Judgement::continues && !newTempo &&
+                        !layout.reachesLoopEnd;
     if (steady)
     {
         anchorSamples += block.numSamples;
@@ -209,16 +279,12 @@ BlockPlan PlaybackCursor::advance(const HostBlock& block)
     else
     {
         anchored = atReportedTempo;
-        anchorStart = base;
+        anchorStart = layout.base;
         anchorSamples = block.numSamples;
     }
-
-    following = true;
-    previousEndedAtWrap = wraps && plan.segmentCount == 1;
-    nextBegin = judgement == Judgement::stalls ? std::max(nextBegin, nextBlockBegin) : nextBlockBegin;
-    previousBase = base;
+    previousEndedAtWrap = layout.endsAtWrap;
+    nextBegin = layout.nextBegin;
+    previousBase = layout.base;
     previousSamples = block.numSamples;
-    previousBpm = block.playbackBpm;
-    previousSampleRate = block.sampleRate;
-    return plan;
+    return layout.plan;
 }

@@ -2,25 +2,38 @@
 
 #include "PositionRate.h"
 
-#include <array>
+#include <cstdint>
 #include <optional>
 
 // A stretch of the host's timeline, in steps, whose note starts one block plays. A note starting at step s
-// within it sounds at sample (s − hostStart) · samplesPerStep of the block, rounded to the nearest.
+// within it sounds at sample (s − hostStart) · samplesPerStep of the block, rounded to the nearest, and kept
+// within firstSample..lastSample.
 struct BlockSegment
 {
     double hostStart; // where the block's first sample lies on this segment's timeline
     double begin;     // inclusive
     double end;       // exclusive; never before begin
     bool continues;   // begins where the previous block's last segment ended; else playback starts afresh
+    // Where the segment starts in the block: when it starts afresh, what still sounds ends here.
+    int64_t firstSample;
+    int64_t lastSample; // the last sample its starts may take; before firstSample when it takes none
 };
 
-// What one block plays: one segment, or two when the host's loop wraps inside the block.
+// What one block plays: the block's own timeline up to the host's loop end, then one segment for each pass
+// of the loop that starts inside the block (more than one when the loop is shorter than the block).
 struct BlockPlan
 {
-    double samplesPerStep; // the rate the host's position really moves at
-    int segmentCount;
-    std::array<BlockSegment, 2> segments;
+    double samplesPerStep;  // the rate the host's position really moves at
+    int wraps = 0;          // how often the loop starts again inside the block
+    BlockSegment first{};   // from the block's first sample
+    double firstWrap = 0.0; // steps from the block's first sample to the first wrap
+    double loopStart = 0.0; // on the timeline
+    double loopSteps = 0.0;
+    double lastEnd = 0.0; // where the last pass's notes end, on its own timeline
+    int numSamples = 0;
+
+    int segmentCount() const { return 1 + wraps; }
+    BlockSegment segment(int index) const;
 };
 
 // The host's loop range in quarter notes, when it says it is looping.
@@ -56,6 +69,9 @@ struct HostBlock
 //   block's reported end as this host's positions have been seen to stray from its steady motion (at most
 //   1/1920 quarter), and short of the loop end. A start in that margin waits for the next block, which plays
 //   it at its first sample if it continues and drops it after a wrap or locate.
+// - With loop points, every pass of the loop that starts inside a block is a segment of its own, however
+// short
+//   the loop; a block reported at or past the loop end starts the loop again at its first sample.
 // Used on the audio thread only; it neither allocates nor locks.
 class PlaybackCursor
 {
@@ -85,7 +101,18 @@ class PlaybackCursor
         motion, // measured since the last break
     };
 
+    // The block's plan, and what the next block goes on from.
+    struct Layout
+    {
+        BlockPlan plan;
+        double base = 0.0; // where the block's first sample lies on the timeline the next block continues
+        double nextBegin = 0.0; // where the block's notes end on that timeline
+        bool reachesLoopEnd = false;
+        bool endsAtWrap = false; // the host wraps at the block's end: the next block starts the loop again
+    };
+
     Judgement judge(double hostStart, double reportedPace, bool newTempo);
+    Layout lay(const HostBlock& block, double hostStart, bool continuing, bool stalled) const;
     double paceFor(double reportedPace) const;
     void learnStray(double hostStart, double reportedPace);
 

@@ -36,18 +36,6 @@ int64_t nearestSampleFor(double steps, double samplesPerStep)
     return static_cast<int64_t>(std::floor(steps * samplesPerStep + 0.5));
 }
 
-// The first pass through the loop at which a note on loop step `step` lies at or after the unswung step
-// `from`; all whole numbers, so the arithmetic is exact.
-double firstPassFrom(int32_t step, double from, double loopSteps)
-{
-    double pass = std::floor((from - step) / loopSteps);
-    while (step + pass * loopSteps < from)
-        ++pass;
-    while (step + (pass - 1.0) * loopSteps >= from)
-        --pass;
-    return pass;
-}
-
 std::optional<LoopRange> loopRangeOf(const juce::AudioPlayHead::PositionInfo& position)
 {
     const auto points = position.getLoopPoints();
@@ -105,12 +93,11 @@ void TolvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& audio, juce::
         hostBpm = playbackBpm;
     }
 
-    sendDueNoteOffs(midi, numSamples);
-
     const auto ppq = position->getPpqPosition();
     if (!ppq.hasValue() || !std::isfinite(*ppq))
     {
         playbackCursor.relocate();
+        closeBlock(midi, numSamples);
         return;
     }
 
@@ -131,78 +118,126 @@ void TolvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& audio, juce::
     // Until the timer re-fits the pattern to a new key, scale or octave, its notes are moved there as
     // they start, so that a change on a beat is heard on that beat.
     const PatternContext heardContext = contextParameters.read();
-    for (int index = 0; index < plan.segmentCount; ++index)
+    for (int index = 0; index < plan.segmentCount(); ++index)
     {
-        const BlockSegment& segment = plan.segments[static_cast<size_t>(index)];
-        if (!segment.continues || (index == 0 && newPattern))
+        const BlockSegment segment = plan.segment(index);
+        if (!segment.continues)
+        {
+            // Playback starts afresh (a loop wrap, a locate): what still sounds belongs to the timeline
+            // before.
+            endSoundingNotes(midi, segment.firstSample);
             playedStarts.restart(segment.begin, swingOffset);
-        if (playable)
+        }
+        else if (index == 0 && newPattern)
+        {
+            playedStarts.restart(segment.begin, swingOffset);
+        }
+        if (playable && segment.lastSample >= segment.firstSample)
             startPatternNotes(midi, numSamples, plan.samplesPerStep, segment, swingOffset, heardContext);
         playedStarts.playedUntil(segment.end, swingOffset);
     }
+    closeBlock(midi, numSamples);
 }
 
 void TolvaneAudioProcessor::flushAllNotesOff(juce::MidiBuffer& midi)
 {
+    endSoundingNotes(midi, 0);
+}
+
+// Every sounding note ends at `sample`, or before it where its own note-off falls earlier.
+void TolvaneAudioProcessor::endSoundingNotes(juce::MidiBuffer& midi, int64_t sample)
+{
     for (int32_t i = 0; i < activeNoteCount; ++i)
-        addNoteEvent(midi, kNoteOff, activeNotes[static_cast<size_t>(i)].note, 0, 0);
+    {
+        const auto& entry = activeNotes[static_cast<size_t>(i)];
+        addNoteEvent(midi, kNoteOff, entry.note, 0,
+                     static_cast<int>(std::min<int64_t>(entry.samplesLeft, sample)));
+    }
     activeNoteCount = 0;
 }
 
-void TolvaneAudioProcessor::sendDueNoteOffs(juce::MidiBuffer& midi, int numSamples)
+// Sends the note-offs due at or before `sample` of this block.
+void TolvaneAudioProcessor::sendNoteOffsDueBy(juce::MidiBuffer& midi, int64_t sample)
 {
     for (int32_t i = 0; i < activeNoteCount;)
     {
         auto& entry = activeNotes[static_cast<size_t>(i)];
-        if (entry.samplesLeft < numSamples)
+        if (entry.samplesLeft > sample)
         {
-            addNoteEvent(midi, kNoteOff, entry.note, 0, std::clamp(entry.samplesLeft, 0, numSamples - 1));
-            --activeNoteCount;
-            entry = activeNotes[static_cast<size_t>(activeNoteCount)];
-        }
-        else
-        {
-            entry.samplesLeft -= numSamples;
             ++i;
+            continue;
         }
+        addNoteEvent(midi, kNoteOff, entry.note, 0, entry.samplesLeft);
+        entry = activeNotes[static_cast<size_t>(--activeNoteCount)];
     }
 }
 
-// Called with patternLock held. Plays every note not yet played whose start lies before the segment's end;
-// one whose start swing has just moved behind the segment's beginning plays at its first sample.
+// The note-offs due in this block go out; the others are counted from the next block's first sample.
+void TolvaneAudioProcessor::closeBlock(juce::MidiBuffer& midi, int numSamples)
+{
+    sendNoteOffsDueBy(midi, numSamples - 1);
+    for (int32_t i = 0; i < activeNoteCount; ++i)
+        activeNotes[static_cast<size_t>(i)].samplesLeft -= numSamples;
+}
+
+// Starts a note at sample `on` whose note-off falls at `off`, both counted from the block's first sample.
+// The notes that end by then end first; a sounding note of the same number ends where this one starts, and
+// its own note-off goes. So each note number has at most one entry.
+void TolvaneAudioProcessor::startNote(juce::MidiBuffer& midi, int32_t pitch, int velocity, int64_t on,
+                                      int64_t off, int numSamples)
+{
+    sendNoteOffsDueBy(midi, on);
+    for (int32_t i = 0; i < activeNoteCount; ++i)
+        if ((activeNotes[static_cast<size_t>(i)].note & 0x7F) == (pitch & 0x7F))
+        {
+            addNoteEvent(midi, kNoteOff, activeNotes[static_cast<size_t>(i)].note, 0, static_cast<int>(on));
+            activeNotes[static_cast<size_t>(i)] = activeNotes[static_cast<size_t>(--activeNoteCount)];
+            break;
+        }
+    addNoteEvent(midi, kNoteOn, pitch, velocity, static_cast<int>(on));
+    if (activeNoteCount == kMaxActiveNotes)
+        addNoteEvent(midi, kNoteOff, pitch, 0, static_cast<int>(std::min<int64_t>(off, numSamples - 1)));
+    else
+        activeNotes[static_cast<size_t>(activeNoteCount++)] = {
+            pitch, static_cast<int32_t>(std::min<int64_t>(off, INT32_MAX))};
+}
+
+// Called with patternLock held. Plays, in the order of their starts, every note not yet played whose start
+// lies before the segment's end; one whose start swing has just moved behind the segment's beginning plays at
+// its first sample. Notes are visited by their unswung steps, which swing keeps in order.
 void TolvaneAudioProcessor::startPatternNotes(juce::MidiBuffer& midi, int numSamples, double samplesPerStep,
                                               const BlockSegment& segment, double swingOffset,
                                               const PatternContext& heardContext)
 {
     const double loopSteps = loopLengthSteps(liveContext.bars);
-    const int64_t lastSample = numSamples - 1;
-    for (size_t index = 0; index < livePattern.size(); ++index)
+    const double from = std::min(playedStarts.firstUnplayed(false), playedStarts.firstUnplayed(true));
+    double pass = std::floor(from / loopSteps);
+    auto next =
+        std::lower_bound(livePattern.begin(), livePattern.end(), from - pass * loopSteps,
+                         [](const BasslineGen::BassNote& note, double step) { return note.step < step; });
+    for (;; ++next)
     {
-        const auto& note = livePattern[index];
-        const bool odd = (note.step & 1) != 0;
-        double pass = firstPassFrom(note.step, playedStarts.firstUnplayed(odd), loopSteps);
-        // Most notes do not start in a given block: they cost no more than this test.
-        if (!(PlayedStarts::startOf(note.step + pass * loopSteps, odd, swingOffset) < segment.end))
-            continue;
-        const NoteSpan span = noteTiming(livePattern, index, loopSteps, swingOffset);
-        // The pending note-off names this pitch too, whatever the context is by then.
-        const int32_t pitch = pitchInContext(note.pitch, liveContext, heardContext);
-        for (;; ++pass)
+        if (next == livePattern.end())
         {
-            const double start = PlayedStarts::startOf(note.step + pass * loopSteps, odd, swingOffset);
-            if (!(start < segment.end))
-                break;
-            const double rel = start - segment.hostStart;
-            const int64_t on = std::clamp(nearestSampleFor(rel, samplesPerStep), int64_t{0}, lastSample);
-            addNoteEvent(midi, kNoteOn, pitch, midiVelocity(note.velocity), static_cast<int>(on));
-            const int64_t off = std::max(samplesFor(rel + span.duration, samplesPerStep), on + 1);
-            if (off < numSamples)
-                addNoteEvent(midi, kNoteOff, pitch, 0, static_cast<int>(off));
-            else if (activeNoteCount == kMaxActiveNotes)
-                addNoteEvent(midi, kNoteOff, pitch, 0, numSamples - 1);
-            else
-                activeNotes[static_cast<size_t>(activeNoteCount++)] = {
-                    pitch, static_cast<int32_t>(std::min<int64_t>(off - numSamples, INT32_MAX))};
+            next = livePattern.begin();
+            ++pass;
         }
+        const auto& note = *next;
+        const bool odd = (note.step & 1) != 0;
+        const double step = note.step + pass * loopSteps;
+        const double start = PlayedStarts::startOf(step, odd, swingOffset);
+        if (!(start < segment.end))
+            return;
+        if (step < playedStarts.firstUnplayed(odd))
+            continue;
+        const auto index = static_cast<size_t>(next - livePattern.begin());
+        const double duration = noteTiming(livePattern, index, loopSteps, swingOffset).duration;
+        const double rel = start - segment.hostStart;
+        const int64_t on =
+            std::clamp(nearestSampleFor(rel, samplesPerStep), segment.firstSample, segment.lastSample);
+        const int64_t off = std::max(samplesFor(rel + duration, samplesPerStep), on + 1);
+        // The note-off names the pitch played too, whatever the context is by then.
+        startNote(midi, pitchInContext(note.pitch, liveContext, heardContext), midiVelocity(note.velocity),
+                  on, off, numSamples);
     }
 }

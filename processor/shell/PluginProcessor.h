@@ -128,7 +128,11 @@ class TolvaneAudioProcessor : public juce::AudioProcessor, private juce::Timer
     void timerCallback() override;
 
     void flushAllNotesOff(juce::MidiBuffer& midi);
-    void sendDueNoteOffs(juce::MidiBuffer& midi, int numSamples);
+    void endSoundingNotes(juce::MidiBuffer& midi, int64_t sample);
+    void sendNoteOffsDueBy(juce::MidiBuffer& midi, int64_t sample);
+    void closeBlock(juce::MidiBuffer& midi, int numSamples);
+    void startNote(juce::MidiBuffer& midi, int32_t pitch, int velocity, int64_t on, int64_t off,
+                   int numSamples);
     void startPatternNotes(juce::MidiBuffer& midi, int numSamples, double samplesPerStep,
                            const BlockSegment& segment, double swingOffset,
                            const PatternContext& heardContext);

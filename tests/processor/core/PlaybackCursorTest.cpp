@@ -24,11 +24,11 @@ TEST(PlaybackCursor, AFirstBlockStartsHalfASampleBeforeTheHostPosition)
 {
     PlaybackCursor cursor;
     const auto plan = cursor.advance(blockAt(1.0));
-    ASSERT_EQ(plan.segmentCount, 1);
+    ASSERT_EQ(plan.segmentCount(), 1);
     EXPECT_DOUBLE_EQ(plan.samplesPerStep, kSamplesPerStep);
-    EXPECT_DOUBLE_EQ(plan.segments[0].hostStart, 4.0);
-    EXPECT_DOUBLE_EQ(plan.segments[0].begin, 4.0 - kHalfSample);
-    EXPECT_DOUBLE_EQ(plan.segments[0].end, 4.1 - kHalfSample);
+    EXPECT_DOUBLE_EQ(plan.segment(0).hostStart, 4.0);
+    EXPECT_DOUBLE_EQ(plan.segment(0).begin, 4.0 - kHalfSample);
+    EXPECT_DOUBLE_EQ(plan.segment(0).end, 4.1 - kHalfSample);
 }
 
 TEST(PlaybackCursor, WindowsStopAsFarShortOfTheBlocksEndAsTheHostsPositionsStrayAndRememberItAfterAStop)
@@ -38,12 +38,12 @@ TEST(PlaybackCursor, WindowsStopAsFarShortOfTheBlocksEndAsTheHostsPositionsStray
     PlaybackCursor cursor;
     cursor.advance(blockAt(1.0));
     const double third = kMargin / 3.0;
-    EXPECT_NEAR(cursor.advance(blockAt(1.0 + kBlockQuarters - third / 4.0)).segments[0].end,
+    EXPECT_NEAR(cursor.advance(blockAt(1.0 + kBlockQuarters - third / 4.0)).segment(0).end,
                 4.0 + 0.2 - third - kHalfSample - third, 1e-12);
     const double late = 1.0 + 2.0 * kBlockQuarters + 3.0 * kMargin / 4.0;
-    EXPECT_NEAR(cursor.advance(blockAt(late)).segments[0].end, late * 4.0 + 0.1 - kHalfSample - third, 1e-12);
+    EXPECT_NEAR(cursor.advance(blockAt(late)).segment(0).end, late * 4.0 + 0.1 - kHalfSample - third, 1e-12);
     cursor.relocate();
-    EXPECT_NEAR(cursor.advance(blockAt(1.0)).segments[0].end, 4.1 - kHalfSample - third, 1e-12);
+    EXPECT_NEAR(cursor.advance(blockAt(1.0)).segment(0).end, 4.1 - kHalfSample - third, 1e-12);
 }
 
 TEST(PlaybackCursor, AHostReportingExactPositionsShowsNoStray)
@@ -60,9 +60,9 @@ TEST(PlaybackCursor, AHostReportingExactPositionsShowsNoStray)
         const int numSamples = 441 + block % 7;
         const double rate = rates[block / 1000];
         const HostBlock host{ppq, numSamples, rate, bpm, std::nullopt};
-        const auto window = cursor.advance(host).segments[0];
+        const auto window = cursor.advance(host).segment(0);
         // A cursor that knows nothing of this host keeps no margin.
-        const auto unbiased = PlaybackCursor().advance(host).segments[0];
+        const auto unbiased = PlaybackCursor().advance(host).segment(0);
         EXPECT_EQ(window.end, std::max(window.begin, unbiased.end)) << block;
         sample += numSamples;
         ppq = static_cast<double>(sample) / rate * bpm / 60.0;
@@ -98,12 +98,12 @@ TEST(PlaybackCursor, BlocksThatFitTheMotionTileTheTimeline)
         PlaybackCursor cursor;
         const auto first = cursor.advance(blockAt(1.0));
         const auto second = cursor.advance(blockAt(next));
-        EXPECT_DOUBLE_EQ(second.segments[0].begin, first.segments[0].end) << next;
-        EXPECT_DOUBLE_EQ(second.segments[0].hostStart, next * 4.0) << next;
-        EXPECT_FALSE(first.segments[0].continues);
-        EXPECT_TRUE(second.segments[0].continues) << next;
+        EXPECT_DOUBLE_EQ(second.segment(0).begin, first.segment(0).end) << next;
+        EXPECT_DOUBLE_EQ(second.segment(0).hostStart, next * 4.0) << next;
+        EXPECT_FALSE(first.segment(0).continues);
+        EXPECT_TRUE(second.segment(0).continues) << next;
         const auto third = cursor.advance(blockAt(1.0 + 2.0 * pace * kBlockQuarters));
-        EXPECT_DOUBLE_EQ(third.segments[0].begin, second.segments[0].end) << next;
+        EXPECT_DOUBLE_EQ(third.segment(0).begin, second.segment(0).end) << next;
         EXPECT_NEAR(third.samplesPerStep, kSamplesPerStep / pace, 1e-6 * kSamplesPerStep) << next;
     }
 }
@@ -121,12 +121,12 @@ TEST(PlaybackCursor, AJumpStartsAfreshWithoutBeingTakenAsTempoOrStray)
             cursor.advance(blockAt(ppq));
         ppq += jump;
         const auto jumped = cursor.advance(blockAt(ppq));
-        EXPECT_DOUBLE_EQ(jumped.segments[0].begin, ppq * 4.0 - kHalfSample) << jump;
+        EXPECT_DOUBLE_EQ(jumped.segment(0).begin, ppq * 4.0 - kHalfSample) << jump;
         EXPECT_DOUBLE_EQ(jumped.samplesPerStep, kSamplesPerStep) << jump;
-        EXPECT_FALSE(jumped.segments[0].continues) << jump;
+        EXPECT_FALSE(jumped.segment(0).continues) << jump;
         const auto next = cursor.advance(blockAt(ppq + kBlockQuarters));
-        EXPECT_DOUBLE_EQ(next.segments[0].begin, jumped.segments[0].end) << jump;
-        EXPECT_DOUBLE_EQ(next.segments[0].end, (ppq + 2.0 * kBlockQuarters) * 4.0 - kHalfSample) << jump;
+        EXPECT_DOUBLE_EQ(next.segment(0).begin, jumped.segment(0).end) << jump;
+        EXPECT_DOUBLE_EQ(next.segment(0).end, (ppq + 2.0 * kBlockQuarters) * 4.0 - kHalfSample) << jump;
         EXPECT_DOUBLE_EQ(next.samplesPerStep, kSamplesPerStep) << jump;
     }
 
@@ -135,8 +135,8 @@ TEST(PlaybackCursor, AJumpStartsAfreshWithoutBeingTakenAsTempoOrStray)
     relocated.relocate();
     const double onTime = 1.0 + kBlockQuarters;
     const auto afterRelocation = relocated.advance(blockAt(onTime));
-    EXPECT_DOUBLE_EQ(afterRelocation.segments[0].begin, onTime * 4.0 - kHalfSample);
-    EXPECT_FALSE(afterRelocation.segments[0].continues);
+    EXPECT_DOUBLE_EQ(afterRelocation.segment(0).begin, onTime * 4.0 - kHalfSample);
+    EXPECT_FALSE(afterRelocation.segment(0).continues);
 }
 
 TEST(PlaybackCursor, AStalledPositionPlaysNothingNewAndPlaybackResumesWhereItLeftOff)
@@ -147,12 +147,12 @@ TEST(PlaybackCursor, AStalledPositionPlaysNothingNewAndPlaybackResumesWhereItLef
     for (int block = 0; block < 5; ++block)
     {
         const auto stalled = cursor.advance(blockAt(1.0 + kBlockQuarters));
-        EXPECT_DOUBLE_EQ(stalled.segments[0].begin, before.segments[0].end);
-        EXPECT_DOUBLE_EQ(stalled.segments[0].end, before.segments[0].end);
+        EXPECT_DOUBLE_EQ(stalled.segment(0).begin, before.segment(0).end);
+        EXPECT_DOUBLE_EQ(stalled.segment(0).end, before.segment(0).end);
     }
     const auto moving = cursor.advance(blockAt(1.0 + 2.0 * kBlockQuarters));
-    EXPECT_DOUBLE_EQ(moving.segments[0].begin, before.segments[0].end);
-    EXPECT_DOUBLE_EQ(moving.segments[0].end, 4.0 + 0.3 - kHalfSample);
+    EXPECT_DOUBLE_EQ(moving.segment(0).begin, before.segment(0).end);
+    EXPECT_DOUBLE_EQ(moving.segment(0).end, 4.0 + 0.3 - kHalfSample);
     EXPECT_DOUBLE_EQ(moving.samplesPerStep, kSamplesPerStep);
 }
 
@@ -179,25 +179,74 @@ TEST(PlaybackCursor, NothingFromBeyondTheHostsLoopEnd)
     const double blockStart = 8.0 - 0.25 * kBlockQuarters;
     PlaybackCursor cursor;
     const auto plan = cursor.advance({blockStart, kBlock, kRate, kBpm, loop});
-    ASSERT_EQ(plan.segmentCount, 2);
-    EXPECT_DOUBLE_EQ(plan.segments[0].end, 32.0);
-    const auto& wrapped = plan.segments[1];
+    ASSERT_EQ(plan.segmentCount(), 2);
+    // A start in the last half sample before the loop end would sound at the wrap's sample: none plays.
+    EXPECT_DOUBLE_EQ(plan.segment(0).end, 32.0 - kHalfSample);
+    EXPECT_EQ(plan.segment(0).lastSample, 149);
+    const auto wrapped = plan.segment(1);
     EXPECT_DOUBLE_EQ(wrapped.begin, 0.0);
     EXPECT_FALSE(wrapped.continues);
     EXPECT_NEAR(wrapped.hostStart, -0.025, 1e-12);
     EXPECT_NEAR(wrapped.end, 0.075 - kHalfSample, 1e-12);
+    EXPECT_EQ(wrapped.firstSample, 150);
 
     // The host goes on from the wrapped position: the next block continues.
     const auto next = cursor.advance({0.75 * kBlockQuarters, kBlock, kRate, kBpm, loop});
-    EXPECT_DOUBLE_EQ(next.segments[0].begin, wrapped.end);
-    EXPECT_TRUE(next.segments[0].continues);
+    EXPECT_DOUBLE_EQ(next.segment(0).begin, wrapped.end);
+    EXPECT_TRUE(next.segment(0).continues);
 
     // A block that ends on the loop end: the host wraps between blocks, and the next block's timeline starts
     // over at the loop start, so nothing played before the wrap counts as played in it.
     PlaybackCursor atEnd;
     const auto last = atEnd.advance({8.0 - kBlockQuarters, kBlock, kRate, kBpm, loop});
-    ASSERT_EQ(last.segmentCount, 1);
+    ASSERT_EQ(last.segmentCount(), 1);
     const auto first = atEnd.advance({0.0, kBlock, kRate, kBpm, loop});
-    EXPECT_DOUBLE_EQ(first.segments[0].begin, 0.0);
-    EXPECT_FALSE(first.segments[0].continues);
+    EXPECT_DOUBLE_EQ(first.segment(0).begin, 0.0);
+    EXPECT_FALSE(first.segment(0).continues);
+}
+
+TEST(PlaybackCursor, ABlockReportedAtOrPastTheLoopEndPlaysFromTheLoopStart)
+{
+    // A host that rounds its positions reports a block truly a few samples short of the loop end at the end
+    // itself, or a hair beyond it: nothing from beyond the loop end plays, and the loop starts at once.
+    const LoopRange loop{0.0, 3.0};
+    for (const double reported : {3.0, 3.0 + 1.0 / 1920.0})
+    {
+        PlaybackCursor cursor;
+        cursor.advance({3.0 - kBlockQuarters, kBlock, kRate, kBpm, loop});
+        const auto plan = cursor.advance({reported, kBlock, kRate, kBpm, loop});
+        ASSERT_EQ(plan.segmentCount(), 2) << reported;
+        EXPECT_LT(plan.segment(0).lastSample, plan.segment(0).firstSample) << reported;
+        const auto pass = plan.segment(1);
+        EXPECT_EQ(pass.firstSample, 0) << reported;
+        EXPECT_DOUBLE_EQ(pass.begin, 0.0) << reported;
+        EXPECT_DOUBLE_EQ(pass.hostStart, 0.0) << reported;
+        EXPECT_FALSE(pass.continues) << reported;
+    }
+}
+
+TEST(PlaybackCursor, ALoopShorterThanTheBlockPlaysEveryPassTheBlockHolds)
+{
+    // A loop of a fortieth of a step (150 samples) from quarter 1, entered 50 samples before its end: passes
+    // start at samples 50, 200, 350 and 500, and the last one runs on into the next block.
+    const double loopQuarters = 0.025 / 4.0;
+    const LoopRange loop{1.0, 1.0 + loopQuarters};
+    PlaybackCursor cursor;
+    const double blockStart = 1.0 + loopQuarters - 50.0 / kSamplesPerStep / 4.0;
+    const auto plan = cursor.advance({blockStart, kBlock, kRate, kBpm, loop});
+    ASSERT_EQ(plan.segmentCount(), 5);
+    EXPECT_EQ(plan.segment(0).lastSample, 49);
+    for (int pass = 1; pass < 5; ++pass)
+    {
+        const auto segment = plan.segment(pass);
+        EXPECT_EQ(segment.firstSample, 50 + 150 * (pass - 1)) << pass;
+        EXPECT_EQ(segment.lastSample, pass < 4 ? 50 + 150 * pass - 1 : kBlock - 1) << pass;
+        EXPECT_DOUBLE_EQ(segment.begin, 4.0) << pass;
+        EXPECT_FALSE(segment.continues) << pass;
+    }
+    EXPECT_NEAR(plan.segment(4).end, 4.0 + 100.0 / kSamplesPerStep - kHalfSample, 1e-12);
+    // The host goes on inside the last pass.
+    const auto next = cursor.advance({1.0 + 100.0 / kSamplesPerStep / 4.0, kBlock, kRate, kBpm, loop});
+    EXPECT_TRUE(next.segment(0).continues);
+    EXPECT_DOUBLE_EQ(next.segment(0).begin, plan.segment(4).end);
 }

@@ -122,12 +122,14 @@ TEST_F(RendererTest, VelocityMapsToMidiRange)
 
 TEST_F(RendererTest, FullNoteOffTableCutsTheNoteAtTheBlocksLastSample)
 {
+    livePatternIs({makeNote(2, 36, 8.0f)}, 1);
+    render(2 * kSamplesPerStep - 96);
     for (auto& entry : processor->activeNotes)
         entry = {50, 1 << 30};
     processor->activeNoteCount = TolvaneAudioProcessor::kMaxActiveNotes;
-    livePatternIs({makeNote(0, 36, 8.0f)}, 1);
+    playHead.ppq = (2 * kSamplesPerStep - 96) / (4.0 * kSamplesPerStep);
     const auto events = render(512);
-    EXPECT_EQ(events, (std::vector<NoteEvent>{{0, true, 36, 127}, {511, false, 36, 0}}));
+    EXPECT_EQ(events, (std::vector<NoteEvent>{{96, true, 36, 127}, {511, false, 36, 0}}));
     EXPECT_EQ(processor->activeNoteCount, TolvaneAudioProcessor::kMaxActiveNotes);
 }
 
@@ -141,16 +143,43 @@ TEST_F(RendererTest, ShortestNoteLastsFiveHundredthsOfAStep)
 
 TEST_F(RendererTest, StoppedTransportEndsEverySoundingNoteAtSampleZero)
 {
-    livePatternIs({makeNote(0, 36, 8.0f), makeNote(2, 40, 8.0f)}, 1);
-    render(512);
-    playHead.ppq = 0.5; // a jump to step 2 while the first note still sounds
-    render(512);
+    // The first note slides into the second, whose start the block just reaches: both sound at its end.
+    livePatternIs({makeNote(0, 36, 8.0f, true), makeNote(2, 40, 8.0f)}, 1);
+    render(12288);
     ASSERT_EQ(processor->activeNoteCount, 2);
 
     playHead.playing = false;
     const auto events = render(512);
     EXPECT_EQ(events, (std::vector<NoteEvent>{{0, false, 36, 0}, {0, false, 40, 0}}));
     EXPECT_EQ(processor->activeNoteCount, 0);
+}
+
+TEST_F(RendererTest, AJumpEndsEverySoundingNoteWhereItLands)
+{
+    livePatternIs({makeNote(0, 36, 8.0f), makeNote(8, 40, 8.0f)}, 1);
+    render(512);
+    ASSERT_EQ(processor->activeNoteCount, 1);
+    playHead.ppq = 2.0; // step 8
+    EXPECT_EQ(render(512), (std::vector<NoteEvent>{{0, false, 36, 0}, {0, true, 40, 127}}));
+    EXPECT_EQ(processor->activeNoteCount, 1);
+}
+
+TEST_F(RendererTest, ANoteStruckWhileItSoundsEndsItFirstAndItsOwnNoteOffGoes)
+{
+    // A new pattern comes in while a long note sounds, and strikes the same note a step later.
+    livePatternIs({makeNote(0, 36, 8.0f)}, 1);
+    render(512);
+    livePatternIs({makeNote(1, 36, 1.0f)}, 1);
+    std::vector<NoteEvent> heard;
+    for (int elapsed = 512; elapsed < 16 * kSamplesPerStep; elapsed += 512)
+    {
+        playHead.ppq = elapsed / (4.0 * kSamplesPerStep);
+        for (const auto& event : render(512))
+            heard.push_back({event.offset + elapsed, event.on, event.note, event.velocity});
+    }
+    EXPECT_EQ(heard, (std::vector<NoteEvent>{{kSamplesPerStep, false, 36, 0},
+                                             {kSamplesPerStep, true, 36, 127},
+                                             {kSamplesPerStep + 5700, false, 36, 0}}));
 }
 
 TEST_F(RendererTest, MissingPlayHeadOrPositionEndsNotes)
