@@ -24,6 +24,8 @@ constexpr double kFitShare = 1.0 / 16.0;
 // The first motion after a break sets the pace if it lies within this factor of the expected one; a
 // move further ahead is a locate.
 constexpr double kLargestPaceFactor = 8.0;
+// A motion tells the pace once it goes this many times beyond what the host's roundings could make of none.
+constexpr double kPaceTellingSlacks = 4.0;
 // Deviations below this share of a sample are floating-point noise, not a host's rounding.
 constexpr double kNoiseSamples = 0.01;
 // The rate is measured over one to two steps of motion.
@@ -67,16 +69,21 @@ BlockSegment BlockPlan::segment(int index) const
 
 PlaybackCursor::PlaybackCursor() : rate(kRateSpanSteps) {}
 
+// How far two roundings of this host's positions may move a position that does not move.
+double PlaybackCursor::roundingSlack() const
+{
+    return kFitTicks * kTickSteps + 2.0 * positionStrayQuarters * kStepsPerQuarter;
+}
+
 PlaybackCursor::Judgement PlaybackCursor::judge(double hostStart, double reportedPace, bool newTempo)
 {
     const double moved = hostStart - previousBase;
-    const double strayAllowance = 2.0 * positionStrayQuarters * kStepsPerQuarter;
     // A move between what the motion at paces `low` and `high` would give, give or take the slack.
     const auto fitsBetween = [&](double low, double high)
     {
         const double slow = std::min(low, high);
         const double fast = std::max(low, high);
-        const double slack = kFitTicks * kTickSteps + strayAllowance;
+        const double slack = roundingSlack();
         return moved >= previousSamples * slow * (1.0 - kFitShare) - kFitSamples * slow - slack &&
                moved <= previousSamples * fast * (1.0 + kFitShare) + kFitSamples * fast + slack;
     };
@@ -93,7 +100,7 @@ PlaybackCursor::Judgement PlaybackCursor::judge(double hostStart, double reporte
         paceSource = PaceSource::motion;
         return Judgement::continues;
     }
-    if (std::abs(moved) <= kFitTicks * kTickSteps + strayAllowance)
+    if (std::abs(moved) <= roundingSlack())
         return Judgement::stalls;
     if (afterBreak && moved > 0.0 &&
         moved <= kLargestPaceFactor * previousSamples * std::max(pace, reportedPace))
@@ -213,17 +220,43 @@ PlaybackCursor::Layout PlaybackCursor::lay(const HostBlock& block, double hostSt
     return layout;
 }
 
-BlockPlan PlaybackCursor::advance(const HostBlock& block)
+// The previous block took the host to wrap inside it, but the host reports a position before the loop end:
+// it wraps later than that block's motion said, inside this block. It goes on from the pass that block
+// began, which starts where the host reaches the loop end.
+std::optional<HostBlock> PlaybackCursor::wrappingLater(const HostBlock& block, double reportedPace,
+                                                       bool newTempo)
 {
+    if (!previousLoop || !block.loop || block.loop->start != previousLoop->start ||
+        block.loop->end != previousLoop->end || !(block.ppq < block.loop->end))
+        return std::nullopt;
+    // Only so little later that the host has not yet covered what that block played of the new pass.
+    const double shortOfTheEnd = (block.loop->end - block.ppq) * kStepsPerQuarter;
+    if (shortOfTheEnd > previousPassSteps + roundingSlack())
+        return std::nullopt;
+    HostBlock onThePass = block;
+    onThePass.ppq -= block.loop->end - block.loop->start;
+    const PaceSource source = paceSource;
+    if (judge(stepsOfQuarters(onThePass.ppq), reportedPace, newTempo) == Judgement::continues)
+        return onThePass;
+    paceSource = source;
+    return std::nullopt;
+}
+
+BlockPlan PlaybackCursor::advance(const HostBlock& reportedBlock)
+{
+    const double reportedPace =
+        kStepsPerQuarter * reportedBlock.playbackBpm / 60.0 / reportedBlock.sampleRate;
+    const bool newTempo = following && (reportedBlock.playbackBpm != previousBpm ||
+                                        reportedBlock.sampleRate != previousSampleRate);
+    const auto later = following ? wrappingLater(reportedBlock, reportedPace, newTempo) : std::nullopt;
+    const HostBlock& block = later ? *later : reportedBlock;
     const double hostStart = stepsOfQuarters(block.ppq);
-    const double reportedPace = kStepsPerQuarter * block.playbackBpm / 60.0 / block.sampleRate;
-    const bool newTempo =
-        following && (block.playbackBpm != previousBpm || block.sampleRate != previousSampleRate);
     // Another sample rate is another setup of the host, whose positions may stray otherwise.
     if (block.sampleRate != previousSampleRate)
         positionStrayQuarters = 0.0;
-    const Judgement judgement =
-        following ? judge(hostStart, reportedPace, newTempo) : Judgement::startsAfresh;
+    const Judgement judgement = later       ? Judgement::continues
+                                : following ? judge(hostStart, reportedPace, newTempo)
+                                            : Judgement::startsAfresh;
     const bool continuing = judgement == Judgement::continues || judgement == Judgement::setsPace ||
                             judgement == Judgement::stalls;
 
@@ -246,15 +279,23 @@ BlockPlan PlaybackCursor::advance(const HostBlock& block)
     if (!continuing || newTempo)
         rate.restart();
     if (judgement != Judgement::stalls)
-        rate.observe(hostStart, previousSamples);
+    {
+        rate.observe(hostStart, previousSamples - samplesBeforeRateMark);
+        samplesBeforeRateMark = 0.0;
+    }
     if (judgement == Judgement::continues || judgement == Judgement::setsPace)
         previousMotion = previousSamples > 0.0
                              ? std::optional<double>((hostStart - previousBase) / previousSamples)
                              : std::nullopt;
     else if (judgement != Judgement::stalls)
         previousMotion.reset();
-    if (judgement != Judgement::stalls)
-        afterBreak = !continuing;
+    // The first motion after a break tells the pace only once it goes beyond the host's roundings; until then
+    // a later motion may still set it.
+    if (!continuing)
+        afterBreak = true;
+    else if (judgement != Judgement::stalls &&
+             hostStart - previousBase > kPaceTellingSlacks * roundingSlack())
+        afterBreak = false;
 
     pace = paceFor(reportedPace);
     const Layout layout = lay(block, hostStart, continuing, judgement == Judgement::stalls);
@@ -266,9 +307,19 @@ BlockPlan PlaybackCursor::advance(const HostBlock& block)
     if (judgement == Judgement::stalls)
         return layout.plan;
 
-    // The motion measured so far lies on the other side of a wrap.
+    // The motion measured so far lies on the other side of a wrap, where the tempo may be another: the next
+    // block's motion may set the pace, as after a break.
     if (layout.reachesLoopEnd)
+    {
+        // A wrap at the block's end is measured from: the loop start, at the next block's first sample.
         rate.restart();
+        rate.observe(layout.endsAtWrap ? layout.plan.loopStart : layout.base, 0.0);
+        samplesBeforeRateMark = layout.endsAtWrap ? block.numSamples : 0.0;
+        afterBreak = true;
+    }
+    previousLoop = layout.reachesLoopEnd ? block.loop : std::nullopt;
+    previousPassSteps =
+        layout.reachesLoopEnd ? block.numSamples * pace - (layout.plan.loopStart - layout.base) : 0.0;
     const bool atReportedTempo = paceSource == PaceSource::reported && pace == reportedPace;
     const bool steady = anchored && atReportedTempo && judgement == Judgement::continues && !newTempo &&
                         !layout.reachesLoopEnd;

@@ -78,7 +78,7 @@ class PlaybackCursor
   public:
     PlaybackCursor();
 
-    BlockPlan advance(const HostBlock& block);
+    BlockPlan advance(const HostBlock& reportedBlock);
 
     // The next block starts afresh: the transport stopped, was bypassed or lost its position. How far the
     // host's positions stray is the host's own, in quarters, and stays learnt until the sample rate changes.
@@ -112,16 +112,21 @@ class PlaybackCursor
     };
 
     Judgement judge(double hostStart, double reportedPace, bool newTempo);
+    double roundingSlack() const;
     Layout lay(const HostBlock& block, double hostStart, bool continuing, bool stalled) const;
+    std::optional<HostBlock> wrappingLater(const HostBlock& block, double reportedPace, bool newTempo);
     double paceFor(double reportedPace) const;
     void learnStray(double hostStart, double reportedPace);
 
     bool following = false;
     bool previousEndedAtWrap = false; // the previous block reached the loop end and the next one starts over
-    bool afterBreak = false;          // the previous block started afresh
-    double nextBegin = 0.0;           // where the previous block's notes ended
+    std::optional<LoopRange> previousLoop; // the loop whose end the previous block reached
+    double previousPassSteps = 0.0;        // how far into the loop's new pass that block went
+    bool afterBreak = false;               // the previous block started afresh
+    double nextBegin = 0.0;                // where the previous block's notes ended
     double previousBase = 0.0; // where the previous block started, on the timeline the next one continues
     double previousSamples = 0.0;
+    double samplesBeforeRateMark = 0.0; // where in the previous block the rate's last mark lies
     double previousBpm = 0.0;
     double previousSampleRate = 0.0;
     double pace = 0.0; // steps per sample the previous block was laid at

@@ -76,14 +76,16 @@ std::vector<SoundedNote> soundedNotes(const std::vector<HeardEvent>& heard, Faul
 }
 
 void judgeBreaks(const std::vector<SoundedNote>& notes, const std::vector<TimelineBreak>& breaks,
-                 double tolerance, Faults& faults)
+                 Faults& faults)
 {
     for (const auto& timelineBreak : breaks)
         for (const auto& note : notes)
             // A start within the tolerance before the break may be the next pass's, placed early by a
             // rounding.
-            if (static_cast<double>(note.on) < static_cast<double>(timelineBreak.sample) - tolerance &&
-                static_cast<double>(note.off) > static_cast<double>(timelineBreak.sample) + tolerance)
+            if (static_cast<double>(note.on) <
+                    static_cast<double>(timelineBreak.sample) - timelineBreak.tolerance &&
+                static_cast<double>(note.off) >
+                    static_cast<double>(timelineBreak.sample) + timelineBreak.tolerance)
                 faults.add() << "note " << note.pitch << " from " << note.on << " sounds past the "
                              << timelineBreak.what << " at " << timelineBreak.sample << ", until "
                              << note.off;
@@ -144,7 +146,7 @@ std::string judgeHeard(const HostRecord& record)
 {
     Faults faults;
     const auto notes = soundedNotes(record.heard, faults);
-    judgeBreaks(notes, record.breaks, record.breakTolerance, faults);
+    judgeBreaks(notes, record.breaks, faults);
     judgeStarts(record.expected, record.heard, faults);
     return faults.text();
 }

@@ -67,7 +67,30 @@ struct HostScenario
     int32_t bars = 1;
 };
 
+// Everything about the scenario, so that a failing one can be written down as a row of its own.
 inline std::ostream& operator<<(std::ostream& out, const HostScenario& scenario)
 {
-    return out << scenario.name;
+    out << scenario.name << ": " << scenario.sampleRate << " Hz, blocks of " << scenario.blockSize
+        << (scenario.blockSeed != 0 ? " at most, seed " + std::to_string(scenario.blockSeed) : std::string())
+        << ", tempo";
+    for (const auto& section : scenario.tempo)
+        out << " " << section.quarter << ":" << section.startBpm << "-" << section.endBpm;
+    out << (scenario.tempoReport == TempoReport::exact ? " reported exactly" : " reported at ramp starts")
+        << " in notes of " << scenario.reportedNoteValue << " quarters, " << scenario.ticksPerQuarter
+        << " ticks a quarter, from quarter " << scenario.startQuarter << " for " << scenario.seconds << " s";
+    if (scenario.loop)
+        out << ", loop " << scenario.loop->start << "-" << scenario.loop->end << " style "
+            << static_cast<int>(scenario.loop->style);
+    for (const auto& event : scenario.events)
+        out << ", "
+            << (event.kind == TransportEvent::Kind::locate  ? "locate"
+                : event.kind == TransportEvent::Kind::stall ? "stall"
+                                                            : "stop")
+            << " at block " << event.block << " (" << event.blocks << " blocks, quarter " << event.quarter
+            << ")";
+    out << ", swing " << scenario.swing << ", " << scenario.bars << " bars:";
+    for (const auto& note : scenario.pattern)
+        out << " [" << note.step << " " << note.pitch << " " << note.length << (note.slide ? " slide" : "")
+            << "]";
+    return out;
 }

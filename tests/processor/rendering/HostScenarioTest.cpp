@@ -1,7 +1,11 @@
 #include "HeardJudgement.h"
 #include "ModelHost.h"
+#include "RandomHostScenario.h"
 #include "RendererFixture.h"
 
+#include <cstdlib>
+#include <iostream>
+#include <string>
 #include <vector>
 
 // Hosts at the end of their passes, and the cases a random search of host behaviour found, each told as the
@@ -25,13 +29,33 @@ BasslineGen::Pattern longNoteOverTheLoopEnd(int32_t pitchAtTheLoopStart)
     return {makeNote(0, pitchAtTheLoopStart), makeNote(4, 43), makeNote(10, 40, 3.8f)};
 }
 
+// The seeds CI searches; TOLVANE_HOST_SEARCH="FIRST:COUNT" searches others.
+std::pair<uint64_t, uint64_t> seedsToSearch()
+{
+    const char* asked = std::getenv("TOLVANE_HOST_SEARCH");
+    if (asked == nullptr)
+        return {1, 300};
+    const std::string text(asked);
+    const auto colon = text.find(':');
+    return {std::stoull(text.substr(0, colon)), std::stoull(text.substr(colon + 1))};
+}
+
 class HostScenarios : public RendererTest
 {
   protected:
+    // TOLVANE_HOST_TRACE=1 writes the blocks of every scenario that fails.
     std::string play(const HostScenario& scenario)
     {
         loadIntoAnotherHost();
-        return judgeHeard(ModelHost(scenario, *processor, playHead).play());
+        auto faults = judgeHeard(ModelHost(scenario, *processor, playHead).play());
+        if (!faults.empty() && std::getenv("TOLVANE_HOST_TRACE") != nullptr)
+        {
+            loadIntoAnotherHost();
+            ModelHost host(scenario, *processor, playHead);
+            host.traceTo(std::cout);
+            host.play();
+        }
+        return faults;
     }
 };
 
@@ -88,5 +112,14 @@ TEST_F(HostScenarios, EveryNoteOncePerPassOnTimeAndNothingSoundsPastTheTimelines
         }
     for (const auto& scenario : scenarios)
         EXPECT_EQ(play(scenario), "") << scenario;
+}
+TEST_F(HostScenarios, RandomHostsPlayEveryNoteOncePerPassOnTime)
+{
+    const auto [first, count] = seedsToSearch();
+    for (uint64_t seed = first; seed < first + count; ++seed)
+    {
+        const auto scenario = randomHostScenario(seed);
+        EXPECT_EQ(play(scenario), "") << scenario;
+    }
 }
 } // namespace

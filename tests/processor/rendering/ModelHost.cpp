@@ -15,12 +15,31 @@ constexpr double kPaceAgreement = 0.005;
 // The finest grid a host's positions are judged against: how far a start before a break may be taken for
 // one after it.
 constexpr double kFinestRoundingQuarters = 1.0 / 1920.0;
+// A block that moves less than this, some coarse roundings of a host's position, cannot be told from one
+// that stands still.
+constexpr double kStallableMotionQuarters = 0.01;
+// The least locate a host makes, besides some blocks' motion.
+constexpr double kLeastLocateQuarters = 0.25;
+// How far back a plug-in measures the motion of a host whose reported tempo is stale: two steps.
+constexpr double kMeasuredQuarters = 0.5;
 
 bool agrees(double pace, double truePace)
 {
     return std::abs(pace / truePace - 1.0) <= kPaceAgreement;
 }
 } // namespace
+
+// Where the plug-in, going by `pace`, places a start at `quarter` that truly lies at `sample`: how far off.
+// A start it does not reach in the piece comes at the next block's first sample at the latest.
+double ModelHost::Placement::misplacement(double quarter, double sample) const
+{
+    if (quarter < startQuarter)
+        return 0.0;
+    const double reached = startQuarter + (endSample - startSample) * pace;
+    if (quarter < reached)
+        return std::abs(sample - (startSample + (quarter - startQuarter) / pace));
+    return quarter < endQuarter ? endSample - sample : 0.0;
+}
 
 ModelHost::ModelHost(const HostScenario& scenarioIn, TolvaneAudioProcessor& processorIn,
                      FakePlayHead& playHeadIn)
@@ -83,7 +102,8 @@ double ModelHost::reportedTempo(const Run& from, double sample) const
     return bpm / scenario.reportedNoteValue;
 }
 
-// Every note start of the run from its start up to `sample`, where it ends.
+// Every note start of the run from its start up to `sample`, where it ends. Those within a rounding of the
+// end, on either side, may be heard just before it or not at all.
 void ModelHost::endRun(double sample, const char* what, bool breaks)
 {
     const bool wraps = std::string(what) == "loop wrap";
@@ -93,26 +113,44 @@ void ModelHost::endRun(double sample, const char* what, bool breaks)
     const double tolerance = kToleranceSeconds * scenario.sampleRate;
     const double margin =
         1.0 + (scenario.ticksPerQuarter > 0 ? kFinestRoundingQuarters / paceAt(run, sample) : 0.0);
+    const double beyond = endQuarter + margin * paceAt(run, sample);
     for (size_t index = 0; index < scenario.pattern.size(); ++index)
     {
         const double start = noteTiming(scenario.pattern, index, loopSteps, swingOffset).start;
         for (double pass = std::ceil((run.quarter * 4.0 - start) / loopSteps);; ++pass)
         {
             const double step = start + pass * loopSteps;
-            if (step >= endQuarter * 4.0)
+            if (step >= beyond * 4.0)
                 break;
             if (step < run.quarter * 4.0)
                 continue;
             ExpectedStart expected{sampleAt(run, step / 4.0), scenario.pattern[index].pitch, tolerance,
-                                   sample - sampleAt(run, step / 4.0) < margin};
-            for (const auto& [from, to] : run.blind)
-                if (expected.sample >= from - tolerance && expected.sample < to + tolerance)
-                    expected.tolerance = std::max(expected.tolerance, to - from + tolerance);
+                                   step >= endQuarter * 4.0 || sample - sampleAt(run, step / 4.0) < margin};
+            for (const auto& piece : run.placements)
+                expected.tolerance =
+                    std::max(expected.tolerance, tolerance + piece.misplacement(step / 4.0, expected.sample));
             record.expected.push_back(expected);
         }
     }
-    if (breaks)
-        record.breaks.push_back({static_cast<int64_t>(sample), what});
+    if (!breaks)
+        return;
+    // A wrap inside a block lies where the plug-in places the loop end.
+    double breakTolerance = tolerance;
+    for (const auto& piece : run.placements)
+        breakTolerance = std::max(breakTolerance, tolerance + piece.misplacement(endQuarter - 1e-9, sample));
+    record.breaks.push_back({static_cast<int64_t>(sample), what, breakTolerance});
+}
+
+// The pace of the run's motion over the last block or the last two steps before `sample`, whichever is
+// longer: what a plug-in measures of a host whose reported tempo is stale.
+double ModelHost::measuredPaceBefore(double sample) const
+{
+    const double since =
+        std::max(run.sample, std::min(sample - lastBlockSamples,
+                                      sampleAt(run, quarterAt(run, sample) - kMeasuredQuarters)));
+    if (!(since < sample))
+        return paceAt(run, sample);
+    return (quarterAt(run, sample) - quarterAt(run, since)) / (sample - since);
 }
 
 // Wraps at or before lastSample: the run ends there and the loop starts again.
@@ -123,9 +161,11 @@ void ModelHost::rollWrapsUpTo(int64_t lastSample)
         if (*wrap > lastSample)
             return;
         const double paceBefore = paceAt(run, static_cast<double>(*wrap));
+        const double measuredBefore = measuredPaceBefore(static_cast<double>(*wrap));
         endRun(static_cast<double>(*wrap), "loop wrap", true);
         run = runFrom(static_cast<double>(*wrap), scenario.loop->start, true, true);
         run.paceBefore = paceBefore;
+        run.measuredBefore = measuredBefore;
     }
 }
 
@@ -135,19 +175,28 @@ void ModelHost::render(int numSamples, bool playing)
     juce::AudioBuffer<float> audio(2, numSamples);
     juce::MidiBuffer midi;
     processor.processBlock(audio, midi);
+    if (trace != nullptr)
+    {
+        *trace << "block at " << now << " of " << numSamples << (playing ? "" : " stopped") << ": ppq "
+               << playHead.ppq.orFallback(0.0) << ", " << playHead.bpm.orFallback(0.0)
+               << " BPM, truly at quarter " << quarterAt(run, static_cast<double>(now)) << " (run from "
+               << run.sample << " at " << run.quarter << ")";
+        for (const auto& event : noteEventsOf(midi))
+            *trace << (event.on ? " +" : " -") << event.note << "@" << now + event.offset;
+        *trace << "\n";
+    }
     for (const auto& event : noteEventsOf(midi))
         record.heard.push_back({now + event.offset, event.on, event.note});
 }
 
-// The parts of the block just played, run by run: which of them the plug-in could not place to the sample.
-// It knows the pace of a run's first part only from the reported tempo, or across a wrap from the motion
-// before it; and a tempo that steps inside a block misplaces what follows the step in that block and the
-// next.
+// The parts of the block just played, run by run, and the paces the plug-in may place their starts by: the
+// host tells the tempo once a block, so inside a block the plug-in goes on at the pace of its first sample,
+// or, where the host reports a stale tempo, at the pace it measured over the last steps. It knows the pace of
+// a run's first part only from the reported tempo, or across a wrap from the motion before it.
 void ModelHost::judgePieces(int64_t first, int numSamples, double reportedBpm)
 {
     const int64_t end = first + numSamples;
     const double reportedPace = std::clamp(reportedBpm, 20.0, 999.0) / 60.0 / scenario.sampleRate;
-    bool stepSeen = false;
     int64_t from = first;
     for (;;)
     {
@@ -155,14 +204,27 @@ void ModelHost::judgePieces(int64_t first, int numSamples, double reportedBpm)
         const int64_t to = wrap && *wrap < end ? *wrap : end;
         if (to > from)
         {
-            stepSeen = stepSeen || tempoStepsWithin(static_cast<double>(from), static_cast<double>(to));
-            const double truePace =
-                (quarterAt(run, static_cast<double>(to)) - quarterAt(run, static_cast<double>(from))) /
-                static_cast<double>(to - from);
-            const bool knowable =
-                agrees(reportedPace, truePace) || (run.afterWrap && agrees(run.paceBefore, truePace));
-            if ((!run.firstPieceSeen && run.afterBreak && !knowable) || stepChangeInPreviousBlock || stepSeen)
-                run.blind.emplace_back(static_cast<double>(from), static_cast<double>(to));
+            const auto a = static_cast<double>(from);
+            const auto b = static_cast<double>(to);
+            const auto placedAt = [&](double pace) {
+                run.placements.push_back({a, quarterAt(run, a), pace, b, quarterAt(run, b)});
+            };
+            placedAt(paceAt(run, a));
+            if (scenario.tempoReport == TempoReport::rampStart && a > run.sample)
+            {
+                const double since =
+                    std::max(run.sample, std::min(a - static_cast<double>(numSamples),
+                                                  sampleAt(run, quarterAt(run, a) - kMeasuredQuarters)));
+                placedAt((quarterAt(run, a) - quarterAt(run, since)) / (a - since));
+            }
+            const double truePace = (quarterAt(run, b) - quarterAt(run, a)) / (b - a);
+            if (!run.firstPieceSeen && run.afterBreak && !agrees(reportedPace, truePace))
+            {
+                placedAt(reportedPace);
+                placedAt(run.measuredBefore);
+                if (run.afterWrap)
+                    placedAt(run.paceBefore);
+            }
             run.firstPieceSeen = true;
         }
         if (to == end)
@@ -170,22 +232,6 @@ void ModelHost::judgePieces(int64_t first, int numSamples, double reportedBpm)
         rollWrapsUpTo(to);
         from = to;
     }
-    stepChangeInPreviousBlock = stepSeen;
-}
-
-// Whether the run passes a step of the tempo map strictly between the two samples.
-bool ModelHost::tempoStepsWithin(double from, double to) const
-{
-    for (size_t i = 1; i < scenario.tempo.size(); ++i)
-    {
-        if (scenario.tempo[i - 1].endBpm == scenario.tempo[i].startBpm ||
-            run.quarter >= scenario.tempo[i].quarter)
-            continue;
-        const double change = sampleAt(run, scenario.tempo[i].quarter);
-        if (change > from && change < to)
-            return true;
-    }
-    return false;
 }
 
 HostRecord ModelHost::play()
@@ -196,33 +242,53 @@ HostRecord ModelHost::play()
     context.bars = scenario.bars;
     processor.commitPattern(scenario.pattern, {}, context, {});
     processor.setPlayHead(&playHead);
-    record.breakTolerance = kToleranceSeconds * scenario.sampleRate;
 
     const auto endSample = static_cast<int64_t>(std::llround(scenario.seconds * scenario.sampleRate));
     size_t nextEvent = 0;
     int block = 0;
     double lastPpq = 0.0;
     double lastBpm = 0.0;
-    bool lastBlockHeldOneRun = false;
+    // Whether a stall can follow the last block: one that held one run, and moved by more than a host's
+    // rounding, so that standing still can be told from moving on.
+    bool lastBlockCanStall = false;
     while (now < endSample)
     {
+        rollWrapsUpTo(now);
         while (nextEvent < scenario.events.size() && scenario.events[nextEvent].block <= block)
         {
-            const auto& event = scenario.events[nextEvent++];
+            const auto& event = scenario.events[nextEvent];
+            // The first motion after a start, a jump or a wrap is all that tells the host's pace, however far
+            // it goes: a locate forward in it would be taken for a stale tempo. It waits until the host has
+            // moved on.
+            if (event.kind == TransportEvent::Kind::locate && run.afterBreak && run.blocksPlayed < 2)
+                break;
+            ++nextEvent;
             const double here = static_cast<double>(now);
             if (event.kind == TransportEvent::Kind::locate)
             {
+                // A locate by less than some blocks' motion, at the host's pace or its reported tempo, looks
+                // like the host's own motion: no plug-in can tell it from a rounding or a stale tempo.
+                const double motion = lastBlockSamples *
+                                      std::max(paceAt(run, here),
+                                               std::clamp(lastBpm, 20.0, 999.0) / 60.0 / scenario.sampleRate);
+                if (std::abs(event.quarter - quarterAt(run, here)) < kLeastLocateQuarters + 2.0 * motion)
+                    continue;
+                const double measuredBefore = measuredPaceBefore(here);
                 endRun(here, "locate", true);
                 run = runFrom(here, event.quarter, true);
-                lastBlockHeldOneRun = false;
+                run.measuredBefore = measuredBefore;
+                lastBlockCanStall = false;
                 continue;
             }
-            // A stall repeats the previous block's report, which only a block that held one run can give.
-            if (event.kind == TransportEvent::Kind::stall && !lastBlockHeldOneRun)
+            // A stall repeats the last block's report, which only describes a run that goes on from it.
+            if (event.kind == TransportEvent::Kind::stall && (!lastBlockCanStall || run.sample >= here))
                 continue;
             const bool stops = event.kind == TransportEvent::Kind::stop;
             const double frozenAt = quarterAt(run, here);
+            const double measuredBefore = measuredPaceBefore(here);
+            const size_t firstOfRun = record.expected.size();
             endRun(here, stops ? "stop" : "stall", stops);
+            const size_t endOfRun = record.expected.size();
             for (int stalled = 0; stalled < event.blocks && now < endSample; ++stalled, ++block)
             {
                 const int numSamples = static_cast<int>(std::min<int64_t>(nextBlockSize(), endSample - now));
@@ -231,8 +297,18 @@ HostRecord ModelHost::play()
                 render(numSamples, !stops);
                 now += numSamples;
             }
+            // A start so close to the stall that the plug-in waited for the host to reach it comes when the
+            // host moves on.
+            for (size_t i = firstOfRun; i < endOfRun && !stops; ++i)
+                if (record.expected[i].optional && record.expected[i].sample < here)
+                {
+                    ExpectedStart resumed = record.expected[i];
+                    resumed.sample = static_cast<double>(now);
+                    record.expected.push_back(resumed);
+                }
             run = runFrom(static_cast<double>(now), stops ? event.quarter : frozenAt, stops);
-            lastBlockHeldOneRun = !stops;
+            run.measuredBefore = measuredBefore;
+            lastBlockCanStall = !stops && lastBlockCanStall;
         }
         if (now >= endSample)
             break;
@@ -256,7 +332,11 @@ HostRecord ModelHost::play()
 
         const double runStart = run.sample;
         judgePieces(now, numSamples, lastBpm);
-        lastBlockHeldOneRun = runStart < here && run.sample == runStart;
+        lastBlockCanStall =
+            runStart < here && run.sample == runStart &&
+            quarterAt(run, here + numSamples) - quarterAt(run, here) >= kStallableMotionQuarters;
+        ++run.blocksPlayed;
+        lastBlockSamples = numSamples;
         now += numSamples;
         ++block;
     }

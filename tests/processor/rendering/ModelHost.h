@@ -5,6 +5,7 @@
 #include "PluginProcessor.h"
 #include "SplitMix.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,12 @@ struct ExpectedStart
 };
 
 // Where the host's timeline breaks off (a loop wrap, a locate, a stop): nothing started before it may still
-// sound after it.
+// sound after it, give or take `tolerance` samples where the plug-in can only estimate where it lies.
 struct TimelineBreak
 {
     int64_t sample;
     std::string what;
+    double tolerance;
 };
 
 struct HeardEvent
@@ -38,7 +40,6 @@ struct HostRecord
 {
     std::vector<ExpectedStart> expected;
     std::vector<TimelineBreak> breaks;
-    double breakTolerance = 0.0; // samples a note may sound past a break: where the host rounds it
     std::vector<HeardEvent> heard;
 };
 
@@ -53,7 +54,22 @@ class ModelHost
 
     HostRecord play();
 
+    // Writes every block as the host reports it, and what the plug-in played in it: for finding out why.
+    void traceTo(std::ostream& out) { trace = &out; }
+
   private:
+    // A part of a block whose starts the plug-in may place going by `pace`, which need not be the host's.
+    struct Placement
+    {
+        double startSample;
+        double startQuarter;
+        double pace; // quarters a sample
+        double endSample;
+        double endQuarter;
+
+        double misplacement(double quarter, double sample) const;
+    };
+
     // A stretch of the timeline in which the position moves on from `quarter` at `sample`, as the tempo
     // map says.
     struct Run
@@ -63,15 +79,18 @@ class ModelHost
         double seconds = 0.0; // where the tempo map is at `quarter`
         bool afterBreak = false;
         bool afterWrap = false;
-        double paceBefore = 0.0; // quarters a sample at the end of the run this one wraps from
+        double paceBefore = 0.0;     // quarters a sample at the end of the run this one wraps from
+        double measuredBefore = 0.0; // what the plug-in measured of the motion before the break
         bool firstPieceSeen = false;
-        std::vector<std::pair<double, double>> blind; // sample ranges whose starts the plug-in cannot place
+        int blocksPlayed = 0;
+        std::vector<Placement> placements;
     };
 
     Run runFrom(double sample, double quarter, bool afterBreak, bool afterWrap = false) const;
     double quarterAt(const Run& run, double sample) const;
     double sampleAt(const Run& run, double quarter) const;
     double paceAt(const Run& run, double sample) const; // quarters a sample
+    double measuredPaceBefore(double sample) const;
     std::optional<int64_t> wrapSample(const Run& run) const;
 
     int nextBlockSize();
@@ -79,7 +98,6 @@ class ModelHost
     void rollWrapsUpTo(int64_t lastSample);
     void render(int numSamples, bool playing);
     void judgePieces(int64_t first, int numSamples, double reportedBpm);
-    bool tempoStepsWithin(double from, double to) const;
     double reportedPosition(double quarter) const;
     double reportedTempo(const Run& run, double sample) const;
 
@@ -91,5 +109,6 @@ class ModelHost
     HostRecord record;
     Run run;
     int64_t now = 0;
-    bool stepChangeInPreviousBlock = false;
+    double lastBlockSamples = 0.0;
+    std::ostream* trace = nullptr;
 };

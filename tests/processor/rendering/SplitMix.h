@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // A small random source whose draws are the same on every machine and standard library, so that a seed
@@ -31,7 +32,10 @@ class SplitMix
 
     bool chance(double probability) { return real(0.0, 1.0) < probability; }
 
-    template <typename T, int N> const T& pick(const T (&choices)[N]) { return choices[between(0, N - 1)]; }
+    template <typename T, std::size_t N> const T& pick(const T (&choices)[N])
+    {
+        return choices[between(0, static_cast<int>(N) - 1)];
+    }
 
   private:
     uint64_t state;

@@ -45,8 +45,8 @@ class TempoMap
         const double q = quarters - sections[i].quarter;
         const double bpm = sections[i].startBpm;
         const double s = slope(i);
-        return startSeconds[i] +
-               (s == 0.0 ? q * 60.0 / bpm : (std::sqrt(bpm * bpm + 2.0 * s * 60.0 * q) - bpm) / s);
+        // The root of bpm·t + s·t²/2 = 60·q, written so that a slope near 0 loses no precision.
+        return startSeconds[i] + 2.0 * 60.0 * q / (std::sqrt(bpm * bpm + 2.0 * s * 60.0 * q) + bpm);
     }
 
     double bpmAt(double seconds) const
