@@ -44,9 +44,13 @@ int64_t nearestSample(double steps, double samplesPerStep)
     return static_cast<int64_t>(std::floor(steps * samplesPerStep + 0.5));
 }
 
-bool usablePace(std::optional<double> stepsPerSample)
+// A measured pace is the host's only within the factor a stale or another note value's tempo may be off by;
+// beyond, it measured a position that jumped.
+bool usablePace(std::optional<double> stepsPerSample, double reportedPace)
 {
-    return stepsPerSample && std::isfinite(*stepsPerSample) && *stepsPerSample > 0.0;
+    return stepsPerSample && std::isfinite(*stepsPerSample) && *stepsPerSample > 0.0 &&
+           *stepsPerSample <= kLargestPaceFactor * reportedPace &&
+           *stepsPerSample * kLargestPaceFactor >= reportedPace;
 }
 } // namespace
 
@@ -102,7 +106,9 @@ PlaybackCursor::Judgement PlaybackCursor::judge(double hostStart, double reporte
     }
     if (std::abs(moved) <= roundingSlack())
         return Judgement::stalls;
-    if (afterBreak && moved > 0.0 &&
+    // A host back at its loop start after a block that reached the loop end wrapped at the blocks' boundary:
+    // that is no motion to take a pace from.
+    if (afterBreak && moved > 0.0 && !atLoopStartAfterWrap &&
         moved <= kLargestPaceFactor * previousSamples * std::max(pace, reportedPace))
     {
         paceSource = PaceSource::motion;
@@ -113,14 +119,15 @@ PlaybackCursor::Judgement PlaybackCursor::judge(double hostStart, double reporte
 
 double PlaybackCursor::paceFor(double reportedPace) const
 {
-    if (const auto measured = rate.perSample(); usablePace(measured))
+    if (const auto measured = rate.perSample(); usablePace(measured, reportedPace))
         return std::abs(*measured / reportedPace - 1.0) > kTempoTolerance ? *measured : reportedPace;
     switch (paceSource)
     {
     case PaceSource::reported: return reportedPace;
     case PaceSource::kept: return pace;
     case PaceSource::motion:
-        if (const auto soFar = rate.perSampleSoFar(); usablePace(soFar))
+        // A motion over less than a block, such as the rest of a block after a wrap, says too little.
+        if (const auto soFar = rate.perSampleSoFar(previousSamples); usablePace(soFar, reportedPace))
             return *soFar;
         return pace;
     }
@@ -220,14 +227,14 @@ PlaybackCursor::Layout PlaybackCursor::lay(const HostBlock& block, double hostSt
     return layout;
 }
 
-// The previous block took the host to wrap inside it, but the host reports a position before the loop end:
-// it wraps later than that block's motion said, inside this block. It goes on from the pass that block
-// began, which starts where the host reaches the loop end.
+// The previous block took the host to wrap inside it, but the host reports a position short of the loop end,
+// or at the end itself, rounded: it wraps later than that block's motion said, inside this block. It goes on
+// from the pass that block began, which starts where the host reaches the loop end.
 std::optional<HostBlock> PlaybackCursor::wrappingLater(const HostBlock& block, double reportedPace,
                                                        bool newTempo)
 {
     if (!previousLoop || !block.loop || block.loop->start != previousLoop->start ||
-        block.loop->end != previousLoop->end || !(block.ppq < block.loop->end))
+        block.loop->end != previousLoop->end || block.ppq > block.loop->end)
         return std::nullopt;
     // Only so little later that the host has not yet covered what that block played of the new pass.
     const double shortOfTheEnd = (block.loop->end - block.ppq) * kStepsPerQuarter;
@@ -248,6 +255,11 @@ BlockPlan PlaybackCursor::advance(const HostBlock& reportedBlock)
         kStepsPerQuarter * reportedBlock.playbackBpm / 60.0 / reportedBlock.sampleRate;
     const bool newTempo = following && (reportedBlock.playbackBpm != previousBpm ||
                                         reportedBlock.sampleRate != previousSampleRate);
+    // A host that reports its loop start after a block that reached the loop end wrapped at the blocks'
+    // boundary, wherever that block's pace put the wrap.
+    atLoopStartAfterWrap =
+        previousLoop && reportedBlock.loop &&
+        std::abs(reportedBlock.ppq - reportedBlock.loop->start) * kStepsPerQuarter <= roundingSlack();
     const auto later = following ? wrappingLater(reportedBlock, reportedPace, newTempo) : std::nullopt;
     const HostBlock& block = later ? *later : reportedBlock;
     const double hostStart = stepsOfQuarters(block.ppq);
@@ -280,7 +292,9 @@ BlockPlan PlaybackCursor::advance(const HostBlock& reportedBlock)
         rate.restart();
     if (judgement != Judgement::stalls)
     {
-        rate.observe(hostStart, previousSamples - samplesBeforeRateMark);
+        // A host that reports the loop start itself wrapped at the previous block's end, wherever that
+        // block's pace put the wrap.
+        rate.observe(hostStart, atLoopStartAfterWrap ? 0.0 : previousSamples - samplesBeforeRateMark);
         samplesBeforeRateMark = 0.0;
     }
     if (judgement == Judgement::continues || judgement == Judgement::setsPace)
@@ -289,11 +303,11 @@ BlockPlan PlaybackCursor::advance(const HostBlock& reportedBlock)
                              : std::nullopt;
     else if (judgement != Judgement::stalls)
         previousMotion.reset();
-    // The first motion after a break tells the pace only once it goes beyond the host's roundings; until then
-    // a later motion may still set it.
+    // The first motion after a break tells the pace only once it goes beyond the host's roundings, and a
+    // motion across a wrap tells nothing of the pace after it; until then a later motion may still set it.
     if (!continuing)
         afterBreak = true;
-    else if (judgement != Judgement::stalls &&
+    else if (judgement != Judgement::stalls && !previousLoop &&
              hostStart - previousBase > kPaceTellingSlacks * roundingSlack())
         afterBreak = false;
 
@@ -311,10 +325,11 @@ BlockPlan PlaybackCursor::advance(const HostBlock& reportedBlock)
     // block's motion may set the pace, as after a break.
     if (layout.reachesLoopEnd)
     {
-        // A wrap at the block's end is measured from: the loop start, at the next block's first sample.
+        // Measured from the loop start on, where the host's last wrap lies in the block.
         rate.restart();
-        rate.observe(layout.endsAtWrap ? layout.plan.loopStart : layout.base, 0.0);
-        samplesBeforeRateMark = layout.endsAtWrap ? block.numSamples : 0.0;
+        rate.observe(layout.plan.loopStart, 0.0);
+        samplesBeforeRateMark = std::clamp((layout.plan.loopStart - layout.base) / pace, 0.0,
+                                           static_cast<double>(block.numSamples));
         afterBreak = true;
     }
     previousLoop = layout.reachesLoopEnd ? block.loop : std::nullopt;

@@ -122,6 +122,7 @@ class PlaybackCursor
     bool previousEndedAtWrap = false; // the previous block reached the loop end and the next one starts over
     std::optional<LoopRange> previousLoop; // the loop whose end the previous block reached
     double previousPassSteps = 0.0;        // how far into the loop's new pass that block went
+    bool atLoopStartAfterWrap = false;     // this block reports the loop start after one that reached its end
     bool afterBreak = false;               // the previous block started afresh
     double nextBegin = 0.0;                // where the previous block's notes ended
     double previousBase = 0.0; // where the previous block started, on the timeline the next one continues

@@ -25,10 +25,10 @@ std::optional<double> PositionRate::perSample() const
     return (latest.position - older.position) / samples;
 }
 
-std::optional<double> PositionRate::perSampleSoFar() const
+std::optional<double> PositionRate::perSampleSoFar(double leastSamples) const
 {
     const double samples = latest.sample - first.sample;
-    if (marks < 1 || !(samples > 0.0))
+    if (marks < 1 || !(samples > 0.0) || samples < leastSamples)
         return std::nullopt;
     return (latest.position - first.position) / samples;
 }

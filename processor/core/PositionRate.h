@@ -22,9 +22,9 @@ class PositionRate
     // Position units per sample, once the observations cover at least one span.
     std::optional<double> perSample() const;
 
-    // Position units per sample over everything observed since the restart, however short: the best
-    // guess before a span is covered.
-    std::optional<double> perSampleSoFar() const;
+    // Position units per sample over everything observed since the restart, once it covers `leastSamples`:
+    // the best guess before a span is covered.
+    std::optional<double> perSampleSoFar(double leastSamples = 0.0) const;
 
   private:
     struct Mark

@@ -215,9 +215,10 @@ TEST(PlaybackCursor, ABlockReportedAtOrPastTheLoopEndPlaysFromTheLoopStart)
         PlaybackCursor cursor;
         cursor.advance({3.0 - kBlockQuarters, kBlock, kRate, kBpm, loop});
         const auto plan = cursor.advance({reported, kBlock, kRate, kBpm, loop});
-        ASSERT_EQ(plan.segmentCount(), 2) << reported;
-        EXPECT_LT(plan.segment(0).lastSample, plan.segment(0).firstSample) << reported;
-        const auto pass = plan.segment(1);
+        // The block's starts all lie on the new pass.
+        const auto pass = plan.segment(plan.segmentCount() - 1);
+        for (int index = 0; index + 1 < plan.segmentCount(); ++index)
+            EXPECT_LT(plan.segment(index).lastSample, plan.segment(index).firstSample) << reported;
         EXPECT_EQ(pass.firstSample, 0) << reported;
         EXPECT_DOUBLE_EQ(pass.begin, 0.0) << reported;
         EXPECT_DOUBLE_EQ(pass.hostStart, 0.0) << reported;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <map>
+#include <queue>
 #include <sstream>
 
 namespace
@@ -91,54 +94,74 @@ void judgeBreaks(const std::vector<SoundedNote>& notes, const std::vector<Timeli
                              << note.off;
 }
 
-// Each pitch's due starts against its heard ones, both in time order.
+// Each pitch's heard starts against its due ones. In time order, each heard start explains the open due start
+// whose window closes first, which pairs as many as any pairing can; then a due start that must be heard and
+// was left takes a heard start in its window from one that only may be. A due start that must be heard and
+// explains none, and a heard start that none is due for, are faults.
 void judgeStarts(const std::vector<ExpectedStart>& expected, const std::vector<HeardEvent>& heard,
                  Faults& faults)
 {
     std::map<int, std::vector<ExpectedStart>> due;
-    std::map<int, std::vector<int64_t>> came;
+    std::map<int, std::vector<double>> came;
     for (const auto& start : expected)
         due[start.pitch].push_back(start);
     for (const auto& event : heard)
         if (event.on)
-            came[event.pitch].push_back(event.sample);
-    for (auto& [pitch, starts] : due)
-        std::sort(starts.begin(), starts.end(),
-                  [](const ExpectedStart& a, const ExpectedStart& b) { return a.sample < b.sample; });
+            came[event.pitch].push_back(static_cast<double>(event.sample));
 
-    const auto unexpected = [&](int pitch, int64_t sample)
-    { faults.add() << "note " << pitch << " heard at " << sample << ", where none was due"; };
-    for (auto& [pitch, samples] : came)
+    constexpr size_t kNone = std::numeric_limits<size_t>::max();
+    for (auto& [pitch, starts] : due)
     {
-        const auto& starts = due[pitch];
+        const auto& samples = came[pitch];
+        const auto opens = [&](size_t i) { return starts[i].sample - starts[i].tolerance; };
+        const auto closes = [&](size_t i) { return starts[i].sample + starts[i].tolerance; };
+        std::vector<size_t> byOpening(starts.size());
+        for (size_t i = 0; i < starts.size(); ++i)
+            byOpening[i] = i;
+        std::sort(byOpening.begin(), byOpening.end(),
+                  [&](size_t a, size_t b) { return opens(a) < opens(b); });
+
+        std::vector<size_t> explains(samples.size(), kNone); // the due start each heard one explains
+        std::vector<bool> explained(starts.size(), false);
+        const auto closesLater = [&](size_t a, size_t b) { return closes(a) > closes(b); };
+        std::priority_queue<size_t, std::vector<size_t>, decltype(closesLater)> open(closesLater);
         size_t next = 0;
-        for (const auto& start : starts)
+        for (size_t h = 0; h < samples.size(); ++h)
         {
-            size_t match = next;
-            while (match < samples.size() &&
-                   static_cast<double>(samples[match]) < start.sample - start.tolerance)
-                ++match;
-            const bool heardInTime = match < samples.size() &&
-                                     static_cast<double>(samples[match]) <= start.sample + start.tolerance;
-            if (!heardInTime)
-            {
-                if (!start.optional)
-                    faults.add() << "note " << pitch << " due at " << start.sample << " (within "
-                                 << start.tolerance << ") not heard";
+            for (; next < byOpening.size() && opens(byOpening[next]) <= samples[h]; ++next)
+                open.push(byOpening[next]);
+            while (!open.empty() && closes(open.top()) < samples[h])
+                open.pop();
+            if (open.empty())
                 continue;
-            }
-            for (; next < match; ++next)
-                unexpected(pitch, samples[next]);
-            next = match + 1;
+            explains[h] = open.top();
+            explained[open.top()] = true;
+            open.pop();
         }
-        for (; next < samples.size(); ++next)
-            unexpected(pitch, samples[next]);
+        for (size_t i = 0; i < starts.size(); ++i)
+        {
+            if (explained[i] || starts[i].optional)
+                continue;
+            for (size_t h = 0; h < samples.size() && !explained[i]; ++h)
+                if (samples[h] >= opens(i) && samples[h] <= closes(i) && explains[h] != kNone &&
+                    starts[explains[h]].optional)
+                {
+                    explained[explains[h]] = false;
+                    explains[h] = i;
+                    explained[i] = true;
+                }
+            if (!explained[i])
+                faults.add() << "note " << pitch << " due at " << starts[i].sample << " (within "
+                             << starts[i].tolerance << ") not heard";
+        }
+        for (size_t h = 0; h < samples.size(); ++h)
+            if (explains[h] == kNone)
+                faults.add() << "note " << pitch << " heard at " << samples[h] << ", where none was due";
     }
-    for (const auto& [pitch, starts] : due)
-        if (came.count(pitch) == 0)
-            for (const auto& start : starts)
-                if (!start.optional)
-                    faults.add() << "note " << pitch << " due at " << start.sample << " never heard";
+    for (const auto& [pitch, samples] : came)
+        if (due.count(pitch) == 0)
+            for (const auto sample : samples)
+                faults.add() << "note " << pitch << " heard at " << sample << ", where none was due";
 }
 } // namespace
 

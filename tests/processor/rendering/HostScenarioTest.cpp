@@ -34,7 +34,7 @@ std::pair<uint64_t, uint64_t> seedsToSearch()
 {
     const char* asked = std::getenv("TOLVANE_HOST_SEARCH");
     if (asked == nullptr)
-        return {1, 300};
+        return {1, 2000};
     const std::string text(asked);
     const auto colon = text.find(':');
     return {std::stoull(text.substr(0, colon)), std::stoull(text.substr(colon + 1))};
@@ -121,5 +121,34 @@ TEST_F(HostScenarios, RandomHostsPlayEveryNoteOncePerPassOnTime)
         const auto scenario = randomHostScenario(seed);
         EXPECT_EQ(play(scenario), "") << scenario;
     }
+}
+// What the search found, each seed with what it showed; the generator keeps each seed's scenario.
+TEST_F(HostScenarios, WhatTheSearchFoundStaysMended)
+{
+    const std::pair<uint64_t, const char*> found[] = {
+        {546, "a host reporting its ramps' start tempo: a note started again after a wrap"},
+        {615, "a host reporting its ramps' start tempo, blocks of up to 2048: a note missing after a wrap"},
+        {1148,
+         "a tempo in half notes, a 3-sample first block after a stop: the pace taken from a motion smaller "
+         "than the host's rounding, notes late"},
+        {1263, "a host reporting its ramps' start tempo, varying blocks: notes struck twice"},
+        {1657,
+         "a loop split at its end inside a stale ramp: the motion across the wrap taken for the pace after "
+         "it, a jump, notes missing"},
+        {2928, "16-sample blocks at 96 kHz, exact ramps: a note struck twice"},
+        {3685,
+         "a wrap placed at a block's last sample, then a block reported at the loop end (rounded): the loop "
+         "start's note twice"},
+        {3826, "a stale ramp across a loop: a note struck twice every pass"},
+        {3933,
+         "passes of a short loop drifting in a steep ramp: a wrap at the blocks' boundary taken for a pace"},
+        {4528, "a host reporting its ramps' start tempo across tempo steps: a note struck twice every pass"},
+        {7475,
+         "a loop of 1.25 steps split at its end with rounded positions: a pace measured over a few samples, "
+         "notes by the thousand"},
+        {7581, "a host reporting its ramps' start tempo, varying blocks: notes missing after locates"},
+    };
+    for (const auto& [seed, finding] : found)
+        EXPECT_EQ(play(randomHostScenario(seed)), "") << finding << "\n" << randomHostScenario(seed);
 }
 } // namespace

@@ -15,12 +15,12 @@ constexpr double kPaceAgreement = 0.005;
 // The finest grid a host's positions are judged against: how far a start before a break may be taken for
 // one after it.
 constexpr double kFinestRoundingQuarters = 1.0 / 1920.0;
-// A block that moves less than this, some coarse roundings of a host's position, cannot be told from one
-// that stands still.
-constexpr double kStallableMotionQuarters = 0.01;
+// A motion of less than this, some coarse roundings of a host's position, tells neither the host's pace nor
+// whether it stands still.
+constexpr double kTellingMotionQuarters = 0.01;
 // The least locate a host makes, besides some blocks' motion.
 constexpr double kLeastLocateQuarters = 0.25;
-// How far back a plug-in measures the motion of a host whose reported tempo is stale: two steps.
+// How far a plug-in measures the motion of a host whose reported tempo is stale: one to two steps.
 constexpr double kMeasuredQuarters = 0.5;
 
 bool agrees(double pace, double truePace)
@@ -35,9 +35,8 @@ double ModelHost::Placement::misplacement(double quarter, double sample) const
 {
     if (quarter < startQuarter)
         return 0.0;
-    const double reached = startQuarter + (endSample - startSample) * pace;
-    if (quarter < reached)
-        return std::abs(sample - (startSample + (quarter - startQuarter) / pace));
+    if (quarter < reached())
+        return std::abs(sample - placedAt(quarter));
     return quarter < endQuarter ? endSample - sample : 0.0;
 }
 
@@ -103,17 +102,23 @@ double ModelHost::reportedTempo(const Run& from, double sample) const
 }
 
 // Every note start of the run from its start up to `sample`, where it ends. Those within a rounding of the
-// end, on either side, may be heard just before it or not at all.
+// end, on either side, may be heard just before it or not at all; so may those beyond it that a pace the
+// plug-in cannot know better takes it to, unless the host names its loop's end.
 void ModelHost::endRun(double sample, const char* what, bool breaks)
 {
     const bool wraps = std::string(what) == "loop wrap";
     const double endQuarter = wraps ? scenario.loop->end : quarterAt(run, sample);
+    const bool endNamed = wraps && scenario.loop->style != LoopStyle::splitsWithoutPoints;
     const double loopSteps = loopLengthSteps(scenario.bars);
     const double swingOffset = swingOffsetSteps(processor.apvts.getRawParameterValue("swing"));
     const double tolerance = kToleranceSeconds * scenario.sampleRate;
-    const double margin =
-        1.0 + (scenario.ticksPerQuarter > 0 ? kFinestRoundingQuarters / paceAt(run, sample) : 0.0);
-    const double beyond = endQuarter + margin * paceAt(run, sample);
+    // The plug-in keeps its windows as far short of a block's end as it has seen the host's positions stray,
+    // up to the finest rounding: a start there waits for the next block, if one comes on.
+    const double margin = 1.0 + kFinestRoundingQuarters / paceAt(run, sample);
+    double beyond = endQuarter + margin * paceAt(run, sample);
+    for (const auto& piece : run.placements)
+        if (!endNamed)
+            beyond = std::max(beyond, piece.reached());
     for (size_t index = 0; index < scenario.pattern.size(); ++index)
     {
         const double start = noteTiming(scenario.pattern, index, loopSteps, swingOffset).start;
@@ -124,11 +129,22 @@ void ModelHost::endRun(double sample, const char* what, bool breaks)
                 break;
             if (step < run.quarter * 4.0)
                 continue;
-            ExpectedStart expected{sampleAt(run, step / 4.0), scenario.pattern[index].pitch, tolerance,
-                                   step >= endQuarter * 4.0 || sample - sampleAt(run, step / 4.0) < margin};
+            // After a stall, the host's rounding may have put a start that follows it before it.
+            const double at = sampleAt(run, step / 4.0);
+            ExpectedStart expected{at, scenario.pattern[index].pitch, tolerance,
+                                   step >= endQuarter * 4.0 || sample - at < margin ||
+                                       (run.afterStall && at - run.sample < margin)};
             for (const auto& piece : run.placements)
+            {
                 expected.tolerance =
                     std::max(expected.tolerance, tolerance + piece.misplacement(step / 4.0, expected.sample));
+                // One the plug-in had not reached by the end of the run's last block goes with the break.
+                if (breaks && piece.endSample >= sample && step >= piece.reached() * 4.0)
+                    expected.optional = true;
+                // Past the end, where the host never goes, it can only be where the plug-in places it.
+                if (step >= endQuarter * 4.0 && step < piece.reached() * 4.0)
+                    record.expected.push_back({piece.placedAt(step / 4.0), expected.pitch, tolerance, true});
+            }
             record.expected.push_back(expected);
         }
     }
@@ -189,14 +205,21 @@ void ModelHost::render(int numSamples, bool playing)
         record.heard.push_back({now + event.offset, event.on, event.note});
 }
 
-// The parts of the block just played, run by run, and the paces the plug-in may place their starts by: the
-// host tells the tempo once a block, so inside a block the plug-in goes on at the pace of its first sample,
-// or, where the host reports a stale tempo, at the pace it measured over the last steps. It knows the pace of
-// a run's first part only from the reported tempo, or across a wrap from the motion before it.
+// The parts of the block just played, run by run, and the paces the plug-in may place their starts by. The
+// host tells the tempo once a block, so the plug-in lays the whole block out, its loop's passes too, from its
+// first sample at one pace: the pace there, or, where the host reports a stale tempo, the pace it measured
+// over the last steps. Until a run has moved enough to tell its pace, the plug-in knows it only from the
+// reported tempo or from the motion before the break.
 void ModelHost::judgePieces(int64_t first, int numSamples, double reportedBpm)
 {
     const int64_t end = first + numSamples;
+    const auto start = static_cast<double>(first);
     const double reportedPace = std::clamp(reportedBpm, 20.0, 999.0) / 60.0 / scenario.sampleRate;
+    std::vector<double> blockPaces{paceAt(run, start)};
+    if (scenario.tempoReport == TempoReport::rampStart && start > run.sample)
+        blockPaces.push_back(measuredPaceBefore(start));
+    // Where the block's first sample lies on the pass each part belongs to.
+    double anchor = quarterAt(run, start);
     int64_t from = first;
     for (;;)
     {
@@ -207,29 +230,27 @@ void ModelHost::judgePieces(int64_t first, int numSamples, double reportedBpm)
             const auto a = static_cast<double>(from);
             const auto b = static_cast<double>(to);
             const auto placedAt = [&](double pace) {
-                run.placements.push_back({a, quarterAt(run, a), pace, b, quarterAt(run, b)});
+                run.placements.push_back({start, anchor, pace, b, quarterAt(run, b)});
             };
-            placedAt(paceAt(run, a));
-            if (scenario.tempoReport == TempoReport::rampStart && a > run.sample)
-            {
-                const double since =
-                    std::max(run.sample, std::min(a - static_cast<double>(numSamples),
-                                                  sampleAt(run, quarterAt(run, a) - kMeasuredQuarters)));
-                placedAt((quarterAt(run, a) - quarterAt(run, since)) / (a - since));
-            }
+            for (const double pace : blockPaces)
+                placedAt(pace);
             const double truePace = (quarterAt(run, b) - quarterAt(run, a)) / (b - a);
-            if (!run.firstPieceSeen && run.afterBreak && !agrees(reportedPace, truePace))
+            // A host whose reported tempo is stale is measured over a step of motion: until then the plug-in
+            // may go by what it reports.
+            const double untold =
+                scenario.tempoReport == TempoReport::rampStart ? kMeasuredQuarters : kTellingMotionQuarters;
+            if (run.afterBreak && quarterAt(run, a) - run.quarter < untold && !agrees(reportedPace, truePace))
             {
                 placedAt(reportedPace);
                 placedAt(run.measuredBefore);
                 if (run.afterWrap)
                     placedAt(run.paceBefore);
             }
-            run.firstPieceSeen = true;
         }
         if (to == end)
             break;
         rollWrapsUpTo(to);
+        anchor = scenario.loop->start - (scenario.loop->end - anchor);
         from = to;
     }
 }
@@ -307,6 +328,7 @@ HostRecord ModelHost::play()
                     record.expected.push_back(resumed);
                 }
             run = runFrom(static_cast<double>(now), stops ? event.quarter : frozenAt, stops);
+            run.afterStall = !stops;
             run.measuredBefore = measuredBefore;
             lastBlockCanStall = !stops && lastBlockCanStall;
         }
@@ -332,10 +354,12 @@ HostRecord ModelHost::play()
 
         const double runStart = run.sample;
         judgePieces(now, numSamples, lastBpm);
+        // A run counts the blocks it began with.
+        if (run.sample == runStart)
+            ++run.blocksPlayed;
         lastBlockCanStall =
             runStart < here && run.sample == runStart &&
-            quarterAt(run, here + numSamples) - quarterAt(run, here) >= kStallableMotionQuarters;
-        ++run.blocksPlayed;
+            quarterAt(run, here + numSamples) - quarterAt(run, here) >= kTellingMotionQuarters;
         lastBlockSamples = numSamples;
         now += numSamples;
         ++block;

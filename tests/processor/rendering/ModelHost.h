@@ -68,6 +68,8 @@ class ModelHost
         double endQuarter;
 
         double misplacement(double quarter, double sample) const;
+        double reached() const { return startQuarter + (endSample - startSample) * pace; }
+        double placedAt(double quarter) const { return startSample + (quarter - startQuarter) / pace; }
     };
 
     // A stretch of the timeline in which the position moves on from `quarter` at `sample`, as the tempo
@@ -79,9 +81,9 @@ class ModelHost
         double seconds = 0.0; // where the tempo map is at `quarter`
         bool afterBreak = false;
         bool afterWrap = false;
+        bool afterStall = false;
         double paceBefore = 0.0;     // quarters a sample at the end of the run this one wraps from
         double measuredBefore = 0.0; // what the plug-in measured of the motion before the break
-        bool firstPieceSeen = false;
         int blocksPlayed = 0;
         std::vector<Placement> placements;
     };
