@@ -69,17 +69,18 @@ def session_path(workdir):
     return os.path.join(workdir, SESSION, SESSION + ".ardour")
 
 
-def create_with_pattern(processes, env, kind, bundle, uri, workdir, stored_values=True):
-    """A new session whose plug-in holds the pattern state; env gains the plug-in's ID. Without stored_values
-    the session stores no values for the LV2's parameters, as an older version's."""
+def create_with_pattern(processes, env, kind, bundle, uri, workdir, stored_values=True, notes=None):
+    """A new session whose plug-in holds the pattern state, with the given notes in place of pattern_state's;
+    env gains the plug-in's ID. Without stored_values the session stores no values for the LV2's parameters, as
+    an older version's."""
     installed = install(kind, bundle, workdir)
     env["PLUGIN_ID"] = scan_vst3(processes, installed, env["HOME"]) if kind == "vst3" else uri
     processes.env = dict(env, ACTION="create")
     processes.run_step("create", ["ardour7-lua", SCRIPT], 120, "created")
     if kind == "vst3":
-        ardour_session_file.write_vst3_state(session_path(workdir), env["PLUGIN_ID"])
+        ardour_session_file.write_vst3_state(session_path(workdir), env["PLUGIN_ID"], notes)
     else:
-        ardour_session_file.write_lv2_state(session_path(workdir), uri, stored_values)
+        ardour_session_file.write_lv2_state(session_path(workdir), uri, stored_values, notes)
 
 
 def record_take(processes, env):

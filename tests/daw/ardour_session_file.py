@@ -29,12 +29,13 @@ def with_stored_values(block, port, value_of):
     return block
 
 
-def write_vst3_state(session_path, uid):
-    """The chunk holds the component state; the stored values are normalised."""
+def write_vst3_state(session_path, uid, notes=None):
+    """The chunk holds the component state, with pattern_state's notes or the given ones; the stored values are
+    normalised."""
     text = open(session_path).read()
     processor = tolvane_processor(text)
     block, chunks = re.subn(r"<chunk>.*?</chunk>", "<chunk>%s</chunk>" % pattern_state.vst3_preset(
-        pattern_state.blob(), uid.encode()), processor.group(0), flags=re.S)
+        pattern_state.blob(notes=notes), uid.encode()), processor.group(0), flags=re.S)
     if chunks != 1:
         raise HostFailure("the session holds %d VST3 chunks" % chunks)
     block = with_stored_values(block, lambda pid: 'id="%d"' % pattern_state.vst3_parameter_id(pid),
@@ -54,9 +55,10 @@ def without_stored_values(block):
     return block
 
 
-def write_lv2_state(session_path, uri, stored_values=True):
-    """Ardour keeps an LV2's state in plugins/<processor id>/<state dir>/state.ttl; the stored values are the
-    control ports' own, in the parameters' units, or, without stored_values, none."""
+def write_lv2_state(session_path, uri, stored_values=True, notes=None):
+    """Ardour keeps an LV2's state in plugins/<processor id>/<state dir>/state.ttl, here with pattern_state's
+    notes or the given ones; the stored values are the control ports' own, in the parameters' units, or, without
+    stored_values, none."""
     text = open(session_path).read()
     processor = tolvane_processor(text)
     state_dir = re.search(r'state-dir="([^"]+)"', processor.group(0))
@@ -64,7 +66,7 @@ def write_lv2_state(session_path, uri, stored_values=True):
         raise HostFailure("the LV2 processor names no state directory")
     path = os.path.join(os.path.dirname(session_path), "plugins", processor.group(1), state_dir.group(1), "state.ttl")
     state, count = re.subn(r'(<%s:StateString>\s*)"[^"]*"' % re.escape(uri),
-                           lambda m: m.group(1) + '"%s"' % pattern_state.juce_base64(pattern_state.blob()),
+                           lambda m: m.group(1) + '"%s"' % pattern_state.juce_base64(pattern_state.blob(notes=notes)),
                            open(path).read())
     if count != 1:
         raise HostFailure("%s holds no state string" % path)

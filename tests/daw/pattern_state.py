@@ -77,11 +77,17 @@ def pitch_in_context(pitch, key, scale, octave):
     return result
 
 
-def blob(settings=None):
-    """The state with the parameters' raw values, settings in place of the state's own; the pattern keeps the
-    context it was made for."""
+def one_note_per_step():
+    """The pattern's notes, (step, pitch, length in steps): each step its own pitch, half a step long."""
+    return [(step, pitch_of(step), 0.5) for step in range(STEPS)]
+
+
+def blob(settings=None, notes=None):
+    """The state with the parameters' raw values, settings in place of the state's own, and a one-bar pattern of
+    notes ((step, pitch, length) in steps; one_note_per_step's by default) that keeps the context it was made
+    for."""
     parameters = "".join('<PARAM id="%s" value="%g"/>' % item for item in values(settings).items())
-    notes = "".join('<N s="%d" n="%d" v="0.8" l="0.5" g="0"/>' % (s, pitch_of(s)) for s in range(STEPS))
+    notes = "".join('<N s="%d" n="%d" v="0.8" l="%g" g="0"/>' % note for note in notes or one_note_per_step())
     pattern = ('<PATTERN version="2" engine="2" patternSeed="0" key="%d" scale="%d" bars="1" octave="%d" '
                'barLocks="0" lastTemplate="-1">' % (PATTERN_KEY, PATTERN_SCALE, PATTERN_OCTAVE) + notes + '</PATTERN>')
     xml = ('<?xml version="1.0" encoding="UTF-8"?> <Pelmarch>' + parameters + pattern + '</Pelmarch>').encode()
