@@ -38,12 +38,6 @@ double stepsOfQuarters(double quarters)
     return std::fmod(quarters, kFoldQuarters) * kStepsPerQuarter;
 }
 
-// The sample a start `steps` after the block's first sample sounds at.
-int64_t nearestSample(double steps, double samplesPerStep)
-{
-    return static_cast<int64_t>(std::floor(steps * samplesPerStep + 0.5));
-}
-
 // A measured pace is the host's only within the factor a stale or another note value's tempo may be off by;
 // beyond, it measured a position that jumped.
 bool usablePace(std::optional<double> stepsPerSample, double reportedPace)

@@ -2,8 +2,16 @@
 
 #include "PositionRate.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
+
+// The sample a start `steps` after a block's first sample sounds at: the nearest, which is also what decides
+// the block a start belongs to.
+inline int64_t nearestSample(double steps, double samplesPerStep)
+{
+    return static_cast<int64_t>(std::floor(steps * samplesPerStep + 0.5));
+}
 
 // A stretch of the host's timeline, in steps, whose note starts one block plays. A note starting at step s
 // within it sounds at sample (s − hostStart) · samplesPerStep of the block, rounded to the nearest, and kept

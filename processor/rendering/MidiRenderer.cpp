@@ -30,12 +30,6 @@ int64_t samplesFor(double steps, double samplesPerStep)
     return static_cast<int64_t>(steps * samplesPerStep);
 }
 
-// Note-ons go to the nearest sample, which is also what decides the block a start belongs to.
-int64_t nearestSampleFor(double steps, double samplesPerStep)
-{
-    return static_cast<int64_t>(std::floor(steps * samplesPerStep + 0.5));
-}
-
 std::optional<LoopRange> loopRangeOf(const juce::AudioPlayHead::PositionInfo& position)
 {
     const auto points = position.getLoopPoints();
@@ -234,7 +228,7 @@ void TolvaneAudioProcessor::startPatternNotes(juce::MidiBuffer& midi, int numSam
         const double duration = noteTiming(livePattern, index, loopSteps, swingOffset).duration;
         const double rel = start - segment.hostStart;
         const int64_t on =
-            std::clamp(nearestSampleFor(rel, samplesPerStep), segment.firstSample, segment.lastSample);
+            std::clamp(nearestSample(rel, samplesPerStep), segment.firstSample, segment.lastSample);
         const int64_t off = std::max(samplesFor(rel + duration, samplesPerStep), on + 1);
         // The note-off names the pitch played too, whatever the context is by then.
         startNote(midi, pitchInContext(note.pitch, liveContext, heardContext), midiVelocity(note.velocity),
