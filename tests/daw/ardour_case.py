@@ -1,6 +1,6 @@
 """The steps every Ardour case takes: the bundle installed in the case's own home, a session created with the
-plug-in holding the pattern state, a take recorded by ardour_session.lua, and a crashed host step run once
-more only when its core proves one of Ardour's own races."""
+plug-in holding the pattern state, a take recorded by ardour_session.lua, and a case whose Ardour crashed run
+once more when the crash's core clears the plug-in."""
 import argparse
 import glob
 import os
@@ -89,16 +89,30 @@ def record_take(processes, env):
 
 
 def run_case(record, kind, bundle, prefix):
-    """record(workdir) in a new folder, once more when Ardour crashed in one of its own races; the folder and
-    what record returned. Any other failure ends the case."""
+    """record(workdir) in a new folder; the folder and what record returned. When Ardour crashes with the
+    plug-in cleared by its core (ardour_crashes), the case runs once more in a new folder, and the first folder
+    keeps gdb's report in place of the core; a second crash, a crash that does not clear the plug-in and any
+    other failure end the case. What each crash's core shows is printed with the case."""
     for attempt in (1, 2):
         workdir = tempfile.mkdtemp(prefix=prefix)
         try:
             return workdir, record(workdir)
         except HostFailure as failure:
             verdict = ardour_crashes.judge_core(workdir, installed_bundle(kind, bundle, workdir))
-            if verdict is None or verdict.race is None or attempt == 2:
-                crash = "\nIts core: %s" % verdict.account if verdict else ""
-                sys.exit("Ardour could not be run: %s%s\n(files in %s)" % (failure, crash, workdir))
-            print("Ardour crashed in one of its own races (%s); the case runs once more (files in %s)"
-                  % (verdict.account, workdir))
+            if verdict is None:
+                sys.exit("Ardour could not be run: %s\n(files in %s)" % (failure, workdir))
+            crash = crash_account(verdict, workdir)
+            if not verdict.rerun:
+                sys.exit("Ardour crashed, and its core does not clear the plug-in: the case fails. %s\n%s"
+                         % (crash, failure))
+            if attempt == 2:
+                sys.exit("Ardour crashed again, in the case's second run: the case fails. %s\n%s" % (crash, failure))
+            for core in glob.glob(os.path.join(workdir, "core*")):
+                os.remove(core)
+            print("Ardour crashed, and its core clears the plug-in: the case runs once more. %s" % crash, flush=True)
+
+
+def crash_account(verdict, workdir):
+    return "Its core: %s.\n%s\n(gdb's whole report: %s)" % (
+        verdict.account, "\n".join("  " + line for line in verdict.threads),
+        os.path.join(workdir, ardour_crashes.REPORT_NAME))

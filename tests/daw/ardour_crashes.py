@@ -1,8 +1,9 @@
-"""Ardour 7.3 headless crashes now and then in its own threads while a session winds down. A case whose host
-step dies runs once more only when its core proves the crash to be one of the races below: a segmentation
-fault (an abort is a failed check, glibc's on a corrupted heap among them), glibc's allocator not on the
-crashing thread, the race's function the innermost of Ardour's frames there, and no frame of the plug-in on
-any thread. Anything else fails the case with what the core shows."""
+"""Ardour 7.3 headless crashes now and then in its own code, with no plug-in loaded as well: in its recording
+path, and as a session loads, saves or closes (crash_reports/ keeps what gdb read from such cores). A case whose
+host step crashed runs once more when the core clears the plug-in: no frame of the plug-in on the crashing
+thread, and each thread that holds a frame of the plug-in only waiting in one of JUCE's thread loops. Any other
+crash fails the case at once, and so does a second crash of the same case. The plug-in's own memory is proven
+apart from Ardour, under AddressSanitizer (scripts/asan.sh)."""
 import collections
 import glob
 import os
@@ -12,20 +13,23 @@ import subprocess
 ARDOUR_FOLDER = "/usr/lib/ardour7"
 LUASESSION = os.path.join(ARDOUR_FOLDER, "luasession")
 
-# Each traced from cores to Ardour's code alone, with the plug-in's threads idle.
-KNOWN_RACES = {
-    "ARDOUR::DummyMidiPort::get_buffer": "the dummy backend ran a cycle while the session was destroyed",
-    "ARDOUR::Session::auto_connect_thread_run": "the session updated its latencies while the engine stopped",
-    "ARDOUR::Butler::thread_work": "the butler was still writing the take while the session was saved",
-    "ARDOUR::Session::save_state": "the session was saved while the butler was still writing the take",
-}
-
-# glibc's allocator, by its functions' names: a crash in it is a heap corrupted earlier, by anyone.
-ALLOCATOR = re.compile(r"malloc|free|realloc|calloc|memalign|tcache|unlink_chunk")
+# JUCE's thread loops as the plug-in's idle threads show them: the thread's entry, the plug-in message thread's
+# loop and the timer thread's, and the waits they call: a sleep, an event's wait, the lock and the poll of the
+# message thread's run loop.
+JUCE_THREAD_LOOP = re.compile(r"juce::(Thread::(threadEntryPoint|createNativeThread|sleep|wait)|MessageThread::run"
+                              r"|Timer::TimerThread::run|WaitableEvent::wait|CriticalSection::enter"
+                              r"|dispatchNextMessageOnSystemQueue|InternalRunLoop::\w+)$")
+# The system's waits, where a waiting thread is: sleeps, futex waits (condition variables, locks) and polls.
+SYSTEM_WAIT = re.compile(r"nanosleep|futex|cond_\w*wait|condition_variable::\w*wait|lll_lock_wait|mutex_lock|poll"
+                         r"|^syscall$")
+SHOWN_FRAMES = 16
+REPORT_NAME = "crash_report.txt"
 
 Frame = collections.namedtuple("Frame", "number address function objfile")
 Core = collections.namedtuple("Core", "program signal crashing_thread threads")
-Verdict = collections.namedtuple("Verdict", "race account")
+# rerun: whether the case runs once more; account: what crashed and why it does or does not clear the plug-in;
+# threads: the frames of the crashing thread and of each thread of the plug-in, a line each.
+Verdict = collections.namedtuple("Verdict", "rerun account threads")
 
 
 def gdb_report(core_path, program=LUASESSION):
@@ -44,8 +48,20 @@ def mapped_files(report):
 
 
 def function_name(location):
-    """"NAME(ARGS) const@plt () at FILE" -> NAME@plt; "NAME (ARGS) at FILE" -> NAME; unnamed -> ??."""
-    name = location.split("(")[0].strip() or "??"
+    """The function of gdb's "NAME (ARGS) at FILE" or "NAME(PARAMETER TYPES) const () at FILE", without its
+    arguments: a template's or a lambda's own parentheses are kept. A PLT stub keeps its @plt; unnamed -> ??."""
+    depth = 0
+    for index, character in enumerate(location):
+        if character in "<{":
+            depth += 1
+        elif character in ">}":
+            depth -= 1
+        elif character == "(" and depth == 0:
+            break
+    else:
+        index = len(location)
+    name = location[:index].strip()
+    name = (name[:-len("@plt")] if name.endswith("@plt") else name) or "??"
     return name + "@plt" if re.search(r"@plt \(", location) else name
 
 
@@ -68,46 +84,70 @@ def parse(report):
     return Core(program and program.group(1), signal and signal.group(1), current and int(current.group(1)), threads)
 
 
-def is_ardours(frame):
-    return frame.objfile is not None and frame.objfile.startswith(ARDOUR_FOLDER + "/")
+def is_plugins(frame, plugin_folder):
+    return frame.objfile is not None and frame.objfile.startswith(plugin_folder + "/")
+
+
+def busy_frame(frames, plugin_folder):
+    """None when a thread that holds the plug-in's frames only waits: its innermost frames are the C library's
+    waits, called from JUCE's thread loops alone. Else the frame that shows it doing something else."""
+    plugins = [frame for frame in frames if is_plugins(frame, plugin_folder)]
+    inner = frames[:frames.index(plugins[0])]
+    if not inner:
+        return plugins[0]
+    not_waits = [frame for frame in inner if not SYSTEM_WAIT.search(frame.function)]
+    not_loops = [frame for frame in plugins if not JUCE_THREAD_LOOP.match(frame.function)]
+    return (not_waits or not_loops or [None])[0]
+
+
+def frame_list(frames):
+    shown = ["%s (%s)" % (frame.function, os.path.basename(frame.objfile)) if frame.objfile else frame.function
+             for frame in frames[:SHOWN_FRAMES]]
+    more = [" and %d more" % (len(frames) - SHOWN_FRAMES)] if len(frames) > SHOWN_FRAMES else []
+    return " < ".join(shown) + "".join(more)
 
 
 def judge(report, plugin_folder):
-    """Whether a host crash is one of Ardour's known races, from gdb_report's text. The plug-in's frames are
-    those in files under plugin_folder. Verdict.race says which race, or is None; Verdict.account says what
-    crashed, and, for a crash that is not a race, each reason why not."""
+    """Whether a case whose host crashed runs once more, from gdb_report's text. The plug-in's frames are those
+    in files under plugin_folder."""
     core = parse(report)
     crashing = core.threads.get(core.crashing_thread, [])
-    ardours = [frame for frame in crashing if is_ardours(frame)]
-    shown = crashing[:ardours[0].number + 1 if ardours else 8][:10]
-    account = "%s on thread %s, innermost frames: %s" % (core.signal or "no signal", core.crashing_thread,
-                                                          ", ".join(frame.function for frame in shown) or "none")
-    reasons = []
+    reasons, lines, waiting = [], [], 0
     if core.program != LUASESSION:
         reasons.append("the core is of %s, not of %s" % (core.program, LUASESSION))
-    if core.signal != "SIGSEGV":
-        reasons.append("only a segmentation fault can be Ardour's race; an abort is a failed check, such as "
-                       "glibc's on a corrupted heap")
-    allocator = [frame.function for frame in crashing if frame.objfile and "/libc.so" in frame.objfile
-                 and ALLOCATOR.search(frame.function)]
-    if allocator:
-        reasons.append("glibc's allocator is on the crashing thread (%s): the heap was corrupted before"
-                       % allocator[0])
+    if not crashing:
+        reasons.append("gdb shows no frames of the crashing thread")
+    else:
+        lines.append("thread %d, crashed: %s" % (core.crashing_thread, frame_list(crashing)))
+    plugins = [frame for frame in crashing if is_plugins(frame, plugin_folder)]
+    if plugins:
+        reasons.append("the plug-in's code is on the crashing thread (#%d %s)" % (plugins[0].number,
+                                                                                 plugins[0].function))
     for number, frames in sorted(core.threads.items()):
-        plugins = [frame for frame in frames if frame.objfile and frame.objfile.startswith(plugin_folder + "/")]
-        if plugins:
-            reasons.append("thread %d runs the plug-in's code (#%d %s)" % (number, plugins[0].number,
-                                                                          plugins[0].function))
-    if not ardours:
-        reasons.append("no frame of the crashing thread is Ardour's")
-    elif ardours[0].function not in KNOWN_RACES:
-        reasons.append("the innermost of Ardour's frames, %s, is no known race's" % ardours[0].function)
+        if number == core.crashing_thread or not any(is_plugins(frame, plugin_folder) for frame in frames):
+            continue
+        busy = busy_frame(frames, plugin_folder)
+        if busy:
+            reasons.append("thread %d, which holds the plug-in's code, does more than wait (#%d %s)"
+                           % (number, busy.number, busy.function))
+        else:
+            waiting += 1
+        lines.append("thread %d, the plug-in's, %s: %s" % (number, "busy" if busy else "waiting", frame_list(frames)))
+    crash = "%s on thread %s" % (core.signal or "no signal", core.crashing_thread)
     if reasons:
-        return Verdict(None, "%s; not Ardour's known race: %s" % (account, "; ".join(reasons)))
-    return Verdict(KNOWN_RACES[ardours[0].function], "%s: %s" % (account, KNOWN_RACES[ardours[0].function]))
+        return Verdict(False, "%s, not cleared of the plug-in: %s" % (crash, "; ".join(reasons)), lines)
+    return Verdict(True, "%s, with no frame of the plug-in on it and %d thread%s of the plug-in waiting"
+                   % (crash, waiting, "" if waiting == 1 else "s"), lines)
 
 
 def judge_core(workdir, plugin_folder):
-    """The verdict on the core a crashed host step left in its working folder, or None when it left none."""
+    """The verdict on the core a crashed host step left in its working folder, with gdb's whole report written
+    beside it (REPORT_NAME), or None when it left none."""
     cores = sorted(glob.glob(os.path.join(workdir, "core*")))
-    return judge(gdb_report(cores[0]), plugin_folder) if cores else None
+    if not cores:
+        return None
+    report = gdb_report(cores[0])
+    with open(os.path.join(workdir, REPORT_NAME), "w") as f:
+        f.write(report)
+    return judge(report, plugin_folder)
+

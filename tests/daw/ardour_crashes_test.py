@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""The crash judgement on what gdb read from real cores of Ardour's Lua session, trimmed to a few threads. Each
-crash was made under gdb: a heap corruption written at Session::save_state (a freed tcache chunk's link
-overwritten; glibc aborts at the next allocation), or SIGSEGV delivered at the function named, with and
-without Tolvane's LV2 loaded."""
+"""The crash judgement on what gdb read from cores of Ardour's Lua session, trimmed to a few threads: crashes of
+Ardour's own met in real runs, with and without the plug-in loaded; crashes made under gdb (SIGSEGV delivered at
+the function named, a heap corruption written at Session::save_state); one injected by
+ardour_crash_injection.cpp; and a core taken while gdb held the plug-in's timer callback on its message thread,
+its crash moved to Ardour's main thread."""
 import os
 import sys
 import unittest
@@ -11,75 +12,112 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ardour_crashes  # noqa: E402
 
 REPORTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "crash_reports")
-# Where the case that left the plug-in's core had installed the bundle.
-PLUGIN_FOLDER = "/tmp/tolvane-ardour-48cs95ta/home/.lv2/Tolvane.lv2"
+# Where the cases that left the cores had installed the bundle.
+LV2_OF_THE_RACE = "/tmp/tolvane-ardour-48cs95ta/home/.lv2/Tolvane.lv2"
+LV2_HELD = "/tmp/tolvane-ardour-held/home/.lv2/Tolvane.lv2"
 
 
-def verdict(report):
-    with open(os.path.join(REPORTS, report)) as f:
-        return ardour_crashes.judge(f.read(), PLUGIN_FOLDER)
+def report_text(name):
+    with open(os.path.join(REPORTS, name)) as f:
+        return f.read()
 
 
 class CrashJudgement(unittest.TestCase):
-    def test_only_a_proven_race_of_ardour_runs_again(self):
-        cases = [
-            ("dummy_port_race.txt", "the dummy backend ran a cycle while the session was destroyed", []),
-            ("heap_abort_in_save_state.txt", None,
-             ["SIGABRT on thread 1", "an abort is a failed check", "glibc's allocator is on the crashing thread",
-              "malloc_printerr", "the innermost of Ardour's frames, XMLProperty::XMLProperty, is no known race's"]),
-            ("dummy_port_race_with_plugin_thread.txt", None,
-             ["SIGSEGV on thread 1", "thread 11 runs the plug-in's code (#2 juce::Thread::sleep)"]),
-            ("segv_in_state_under_save_state.txt", None,
-             ["the innermost of Ardour's frames, ARDOUR::Session::state, is no known race's"]),
-        ]
-        for report, race, reasons in cases:
-            with self.subTest(report):
-                found = verdict(report)
-                self.assertEqual(found.race, race, found.account)
-                for reason in reasons:
-                    self.assertIn(reason, found.account)
+    def assert_verdict(self, report, plugin_folder, rerun, said):
+        found = ardour_crashes.judge(report, plugin_folder)
+        shown = "%s\n%s" % (found.account, "\n".join(found.threads))
+        self.assertEqual(found.rerun, rerun, shown)
+        for words in said:
+            self.assertIn(words, shown)
 
-    def test_a_crash_of_ardours_own_while_the_plug_in_idles_still_fails(self):
-        """Crashes met in real runs, with the plug-in alive but its threads waiting, so not proven Ardour's
-        alone: at load, Ardour's backend updated its ports' latencies while the session was still connecting
-        them (once in about 700 runs); at close, Ardour's disk thread freed its event pool from a corrupted
-        heap; while loop-recording with a locate, Ardour's disk writer ended a capture it held no start of
-        (boost::bad_optional_access, uncaught)."""
+    def test_each_kept_report(self):
         cases = [
-            ("backend_latency_race_at_load.txt", "/tmp/tolvane-ardour-wrmevl_7/home/.vst3/Tolvane.vst3",
-             ["SIGSEGV on thread 1", "thread 6 runs the plug-in's code (#6 juce::WaitableEvent::wait)",
-              "thread 7 runs the plug-in's code (#2 juce::Thread::sleep)",
-              "ARDOUR::BackendPort::update_connected_latency, is no known race's"]),
-            ("butler_pool_heap_abort_at_close.txt", "/tmp/tolvane-ardour-8_sng5xk/home/.vst3/Tolvane.vst3",
-             ["SIGABRT on thread 1", "glibc's allocator is on the crashing thread (malloc_printerr)",
-              "PBD::CrossThreadPool::~CrossThreadPool", "thread 8 runs the plug-in's code (#2 juce::Thread::sleep)"]),
+            # Ardour's own, with no plug-in loaded: its dummy backend ran a cycle while the session was destroyed;
+            # made under gdb at Session::save_state, a heap corruption that glibc aborts on and a SIGSEGV.
+            ("dummy_port_race.txt", LV2_OF_THE_RACE, True,
+             ["SIGSEGV on thread 1, with no frame of the plug-in on it and 0 threads of the plug-in waiting"]),
+            ("heap_abort_in_save_state.txt", LV2_OF_THE_RACE, True, ["SIGABRT on thread 1", "malloc_printerr"]),
+            ("segv_in_state_under_save_state.txt", LV2_OF_THE_RACE, True, ["ARDOUR::Session::state"]),
+            # Ardour's own with the plug-in loaded and idle, met in real runs: the dummy backend's race; at load,
+            # its backend updated its ports' latencies while the session was still connecting them; at close, its
+            # disk thread freed its event pool from a corrupted heap; while loop-recording with a locate, its disk
+            # writer ended a capture it held no start of (boost::bad_optional_access, uncaught).
+            ("dummy_port_race_with_plugin_thread.txt", LV2_OF_THE_RACE, True,
+             ["1 thread of the plug-in waiting",
+              "thread 11, the plug-in's, waiting: __GI___clock_nanosleep (libc.so.6) < __GI___nanosleep (libc.so.6)"
+              " < juce::Thread::sleep (libTolvane.so) < juce::MessageThread::run (libTolvane.so)"]),
+            ("backend_latency_race_at_load.txt", "/tmp/tolvane-ardour-wrmevl_7/home/.vst3/Tolvane.vst3", True,
+             ["2 threads of the plug-in waiting", "ARDOUR::BackendPort::update_connected_latency (libardour.so",
+              "thread 6, the plug-in's, waiting: __futex_abstimed_wait_common64 < __futex_abstimed_wait_common",
+              "juce::WaitableEvent::wait (Tolvane.so) < juce::Timer::TimerThread::run (Tolvane.so)"]),
+            ("butler_pool_heap_abort_at_close.txt", "/tmp/tolvane-ardour-8_sng5xk/home/.vst3/Tolvane.vst3", True,
+             ["SIGABRT on thread 1", "2 threads of the plug-in waiting", "PBD::CrossThreadPool::~CrossThreadPool"]),
             ("disk_writer_optional_abort_in_loop_locate.txt", "/tmp/tolvane-ardour-db6ovq0v/home/.lv2/Tolvane.lv2",
-             ["SIGABRT on thread 1", "an abort is a failed check",
-              "thread 2 runs the plug-in's code (#6 juce::WaitableEvent::wait)"]),
+             True, ["SIGABRT on thread 1", "2 threads of the plug-in waiting", "ARDOUR::DiskWriter::finish_capture"]),
+            # The injected crash, with the plug-in loaded and idle.
+            ("injected_heap_abort_at_save_state_with_vst3.txt",
+             "/tmp/tolvane-ardour-2ad7srrl/home/.vst3/Tolvane.vst3", True,
+             ["SIGABRT on thread 1", "2 threads of the plug-in waiting",
+              "malloc_printerr (libc.so.6) < _int_free (libc.so.6) < __GI___libc_free (libc.so.6) < "
+              "ARDOUR::Session::save_state (libardour_crash_injection.so)"]),
+            # The plug-in's own code on the crashing thread: Ardour's process thread in its processBlock.
+            ("segv_in_plugin_process_block.txt", LV2_HELD, False,
+             ["SIGSEGV on thread 1, not cleared of the plug-in",
+              "the plug-in's code is on the crashing thread (#0 TolvaneAudioProcessor::processBlock)"]),
+            # Ardour's main thread crashed while the plug-in's message thread ran its timer callback.
+            ("main_thread_segv_with_plugin_timer_callback_running.txt", LV2_HELD, False,
+             ["SIGSEGV on thread 2, not cleared of the plug-in",
+              "thread 1, which holds the plug-in's code, does more than wait "
+              "(#0 non-virtual thunk to TolvaneAudioProcessor::timerCallback)",
+              "thread 19, the plug-in's, waiting"]),
         ]
-        for report, plugin_folder, reasons in cases:
+        self.assertEqual(sorted(case[0] for case in cases), sorted(os.listdir(REPORTS)),
+                         "each kept report needs its verdict here")
+        for report, plugin_folder, rerun, said in cases:
             with self.subTest(report):
-                with open(os.path.join(REPORTS, report)) as f:
-                    found = ardour_crashes.judge(f.read(), plugin_folder)
-                self.assertIsNone(found.race, found.account)
-                for reason in reasons:
-                    self.assertIn(reason, found.account)
+                self.assert_verdict(report_text(report), plugin_folder, rerun, said)
 
-    def test_the_race_aborted_or_in_another_program_fails(self):
-        """The race's own report, each time with one thing changed."""
-        with open(os.path.join(REPORTS, "dummy_port_race.txt")) as f:
-            report = f.read()
+    def test_a_thread_of_the_plug_in_waits_only_in_the_system_called_from_juces_loops(self):
+        """A kept report of Ardour's own crash with the plug-in idle, each time with one thing changed."""
+        report = report_text("dummy_port_race_with_plugin_thread.txt")
+        # The message thread's frames, innermost first: nanosleep (two frames), juce::Thread::sleep,
+        # juce::MessageThread::run.
+        sleep_frames = "\n".join(line for line in report.splitlines() if line.startswith(("#0  0x00007ffff68ed545",
+                                                                                         "#1  0x00007ffff68f1e53")))
         cases = [
-            ("aborted", report.replace("signal SIGSEGV, Segmentation fault", "signal SIGABRT, Aborted"),
-             "an abort is a failed check"),
-            ("another program", report.replace("`/usr/lib/ardour7/luasession", "`/usr/bin/jalv"),
+            ("between two waits, in JUCE's loop", report.replace(sleep_frames + "\n", ""),
+             "thread 11, which holds the plug-in's code, does more than wait (#2 juce::Thread::sleep)"),
+            ("waiting, called from the plug-in's own code",
+             report.replace("juce::MessageThread::run()", "TolvaneAudioProcessor::releaseResources()"),
+             "thread 11, which holds the plug-in's code, does more than wait "
+             "(#3 TolvaneAudioProcessor::releaseResources)"),
+            ("in the C library, not waiting", report.replace("__GI___clock_nanosleep", "__GI___libc_write"),
+             "thread 11, which holds the plug-in's code, does more than wait (#0 __GI___libc_write)"),
+            ("a core of another program", report.replace("`/usr/lib/ardour7/luasession", "`/usr/bin/jalv"),
              "the core is of /usr/bin/jalv"),
+            ("no report", "", "gdb shows no frames of the crashing thread"),
         ]
+        self.assert_verdict(report, LV2_OF_THE_RACE, True, [])
         for name, text, reason in cases:
             with self.subTest(name):
-                found = ardour_crashes.judge(text, PLUGIN_FOLDER)
-                self.assertIsNone(found.race)
-                self.assertIn(reason, found.account)
+                self.assert_verdict(text, LV2_OF_THE_RACE, False, [reason])
+
+    def test_function_names_keep_their_templates_and_lambdas(self):
+        cases = [
+            ("juce::Thread::sleep(int) () at /x/libTolvane.so", "juce::Thread::sleep"),
+            ("__pthread_cond_wait_common (abstime=0x0, clockid=0) at ./nptl/pthread_cond_wait.c:503",
+             "__pthread_cond_wait_common"),
+            ("luabridge::CFunc::CallMember<int (ARDOUR::Session::*)(bool), int>::f(lua_State*) () at /x/libardour.so",
+             "luabridge::CFunc::CallMember<int (ARDOUR::Session::*)(bool), int>::f"),
+            ("juce::Thread::createNativeThread(juce::Thread::Priority)::{lambda(void*)#1}::_FUN(void*) () at /x",
+             "juce::Thread::createNativeThread"),
+            ("memcpy@plt () at /x/libTolvane.so", "memcpy@plt"),
+            ("juce::WaitableEvent::wait(int) const@plt () at /x/libTolvane.so", "juce::WaitableEvent::wait@plt"),
+            (" () at /usr/lib/ardour7/libardour.so.3", "??"),
+        ]
+        for location, name in cases:
+            with self.subTest(location):
+                self.assertEqual(ardour_crashes.function_name(location), name)
 
 
 if __name__ == "__main__":
