@@ -12,14 +12,17 @@ namespace tolvane::lv2
 {
 
 // The parameters as the host's control ports. The host owns a port's value; the plug-in takes it when it
-// changes, and a port starts from the default the plug-in declares, which hosts give it. So a port the host
-// leaves alone does not undo a restored state, such as one saved before the parameters were ports, while a
-// port the host sets, along with a restore or at any time, is applied.
+// names another value of the parameter than the last one taken, starting from the default the plug-in
+// declares, which hosts give it. So a port the host leaves alone does not undo a restored state, such as one
+// saved before the parameters were ports, while a port the host sets, along with a restore or at any time, is
+// applied. Values are compared on the parameter's steps: a host saves a port it left alone in its own float
+// formatting (lilv's eight decimals read 0.099999994 back as 0.09999999), which names the same value.
 // What each port stands for, as the parameter's normalised value, is kept for the interface's thread, which
 // writes back what the host does not know (PortWriteBack).
 class ParameterPorts
 {
   public:
+    // defaults: what each port at its declared default names, as the parameter's normalised value.
     explicit ParameterPorts(std::vector<float> defaults)
         : ports(defaults.size(), nullptr), taken(std::move(defaults)),
           hostHolds(new std::atomic<float>[taken.size()])
@@ -37,7 +40,8 @@ class ParameterPorts
     }
 
     // Audio thread. apply(index, plainValue) sets the parameter and returns its normalised value after;
-    // normalise(index, plainValue) returns what the parameter would hold for that value.
+    // normalise(index, plainValue) returns the normalised value the parameter would hold for that value, on
+    // its steps.
     template <typename Apply, typename Normalise> void take(Apply&& apply, Normalise&& normalise) noexcept
     {
         for (std::size_t index = 0; index < taken.size(); ++index)
@@ -50,14 +54,16 @@ class ParameterPorts
             if (!std::isfinite(value))
                 continue;
 
-            if (value != taken[index])
+            const auto named = normalise(index, value);
+
+            if (named != taken[index])
             {
-                taken[index] = value;
+                taken[index] = named;
                 hostHolds[index].store(apply(index, value));
             }
             else if (std::isnan(hostHolds[index].load()))
             {
-                hostHolds[index].store(normalise(index, value));
+                hostHolds[index].store(named);
             }
         }
     }
@@ -67,7 +73,7 @@ class ParameterPorts
 
   private:
     std::vector<const float*> ports;
-    std::vector<float> taken;
+    std::vector<float> taken; // what the port last taken named, normalised
     std::unique_ptr<std::atomic<float>[]> hostHolds;
 };
 

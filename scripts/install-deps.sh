@@ -11,7 +11,8 @@ packages=(
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
   libwebkit2gtk-4.0-dev libgtk-3-dev
   xvfb xauth python3 python3-mido lilv-utils lv2-dev sordi patch
-  # xwininfo: the Standalone's start-up test looks for its window on the virtual display.
+  # xwininfo: the Standalone's start-up test looks for its window on the virtual display; jalv_gui finds
+  # jalv.gtk3's windows so and types into them through XTest (libxtst6, which x11-utils brings).
   x11-utils
   # The lifecycle tests: our own lilv host, and gdb to hold a callback while the LV2 or VST3 is destroyed.
   liblilv-dev gdb

@@ -2,8 +2,9 @@
 """Ardour 7, headless on the dummy backend, plays the one-bar pattern of pattern_state (C Natural Minor, octave
 2, no swing) while automation lanes, written through Ardour's own controls, step the plug-in's key, base octave
 or swing, and records what it plays. settings_playback judges the take: each step's note once, at its time and
-in the settings then in force; a note whose swung start a change of swing has just moved behind the play point
-comes at once, within a period of the change; no note hangs.
+in the settings then in force where the plug-in hears each change (a change inside one of Ardour's cycles from
+that cycle's start for the VST3, from the next cycle's start for the LV2); a note whose swung start a change of
+swing has just moved behind the play point comes at once; no note hangs.
 
 usage: ardour_automates_parameters.py lv2|vst3 BUNDLE LV2_URI PERIOD --bpm BPM --quarters N
                                       --change ID:QUARTER:BEFORE:AFTER ...
@@ -40,8 +41,10 @@ def record(options, workdir):
 def main(options):
     workdir, (events, regions) = ardour_case.run_case(
         lambda folder: record(options, folder), options.kind, options.bundle, "tolvane-ardour-automation-")
-    settings = settings_playback.Settings(pattern_state.values(), options.change)
-    failures = (settings_playback.take_failures(events, regions, settings, options.bpm, options.period) if regions
+    settings = settings_playback.Settings(
+        pattern_state.values(),
+        settings_playback.heard_in_ardour(options.change, options.kind, options.bpm, options.period))
+    failures = (settings_playback.take_failures(events, regions, settings, options.bpm) if regions
                 else ["nothing was recorded"])
     described = ", ".join("%s %g to %g at quarter %g" % (pid, before, after, quarter)
                           for pid, quarter, before, after in options.change)

@@ -75,7 +75,7 @@ def main(options):
     expected = pattern_state.values(dict(options.set))
     failures = value_failures(held, expected, {pid for pid, _ in options.set})
     settings = settings_playback.Settings(expected)
-    failures += (settings_playback.take_failures(events, regions, settings, options.bpm, options.period) if regions
+    failures += (settings_playback.take_failures(events, regions, settings, options.bpm) if regions
                  else ["nothing was recorded"])
     print("Ardour, %s, %d frames, %s set and reloaded: holds %s; %d note-ons" % (
         options.kind, options.period, ", ".join("%s %g" % setting for setting in options.set),

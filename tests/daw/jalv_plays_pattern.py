@@ -55,9 +55,16 @@ def start_server(processes, server, period):
         raise HostFailure("jackd ended at start:\n" + processes.log_of("jackd"))
 
 
-def play(bundle, uri, bpm, period, seconds, timebase, write_state, workdir, commands=()):
+def console_command(plugin_name, state_dir, uri):
+    return ["jalv", "-x", "-n", plugin_name, "-l", state_dir, uri]
+
+
+def play(bundle, uri, bpm, period, seconds, timebase, write_state, workdir, commands=(), jalv_command=console_command,
+         after_roll=None):
     """jalv loads the state write_state(directory) writes and plays it while the transport rolls; then it is
-    given the commands on its standard input. The note-ons (frame, pitch) and what jalv printed."""
+    given the commands on its standard input, and after_roll(env), when given, runs while jalv still does.
+    jalv_command(plugin_name, state_dir, uri) is the jalv to run. The note-ons (frame, pitch) and what jalv
+    printed."""
     # JACK names the sockets of clients by the client's name alone, whatever their server: the names of the
     # server and of its clients are unique to this run.
     unique = "%d-%s" % (os.getpid(), uuid.uuid4().hex[:8])
@@ -71,8 +78,9 @@ def play(bundle, uri, bpm, period, seconds, timebase, write_state, workdir, comm
 
     with Processes(workdir, env) as processes:
         start_server(processes, server, period)
-        jalv = processes.start("jalv", ["jalv", "-x", "-n", plugin, "-l", os.path.join(workdir, "state"), uri],
-                               stdin=subprocess.PIPE)
+        # Console jalv reads commands and quits at the end of its input; jalv.gtk3 reads none.
+        jalv = processes.start("jalv", jalv_command(plugin, os.path.join(workdir, "state"), uri),
+                               stdin=subprocess.PIPE if jalv_command is console_command else subprocess.DEVNULL)
         wait_until(lambda: plugin + ":out" in ports(env) or jalv.poll() is not None, 30, "jalv's MIDI output")
         if jalv.poll() is not None:
             raise HostFailure("jalv ended at start:\n" + processes.log_of("jalv"))
@@ -83,8 +91,8 @@ def play(bundle, uri, bpm, period, seconds, timebase, write_state, workdir, comm
             raise HostFailure("jack_connect failed:\n" + processes.log_of("connect"))
 
         transport = processes.start("transport", ["jack_transport"], stdin=subprocess.PIPE)
-        commands = ["locate 0"] + (["master", "tempo %g" % bpm] if timebase else []) + ["play"]
-        transport.stdin.write(("\n".join(commands) + "\n").encode())
+        rolling = ["locate 0"] + (["master", "tempo %g" % bpm] if timebase else []) + ["play"]
+        transport.stdin.write(("\n".join(rolling) + "\n").encode())
         transport.stdin.flush()
         time.sleep(seconds)
         transport.stdin.write(b"stop\n")
@@ -92,8 +100,11 @@ def play(bundle, uri, bpm, period, seconds, timebase, write_state, workdir, comm
         time.sleep(0.5)
         if jalv.poll() is not None:
             raise HostFailure("jalv ended while rolling:\n" + processes.log_of("jalv"))
-        jalv.stdin.write("".join(command + "\n" for command in commands).encode())
-        jalv.stdin.flush()
+        if commands:
+            jalv.stdin.write("".join(command + "\n" for command in commands).encode())
+            jalv.stdin.flush()
+        if after_roll is not None:
+            after_roll(env)
     if "jackd" in processes.killed:
         release_server_slot(server, env, workdir)
     return note_ons(processes.output_of("dump")), processes.output_of("jalv")

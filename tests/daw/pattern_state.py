@@ -2,6 +2,7 @@
 forms that real hosts store it in."""
 import base64
 import os
+import re
 import struct
 
 STEPS = 16
@@ -110,6 +111,32 @@ def juce_base64(data):
                 value |= 1 << k
         digits.append(JUCE_BASE64[value])
     return "%d.%s" % (len(data), "".join(digits))
+
+
+def from_juce_base64(text):
+    """The bytes of JUCE's base64 text (juce_base64)."""
+    size, digits = text.split(".", 1)
+    data = bytearray(int(size))
+    for index, digit in enumerate(digits):
+        value = JUCE_BASE64.index(digit)
+        for k in range(6):
+            bit = index * 6 + k
+            if bit < len(data) * 8 and (value >> k) & 1:
+                data[bit // 8] |= 1 << (bit % 8)
+    return bytes(data)
+
+
+def lv2_saved_values(directory):
+    """What an LV2 host saved into a state directory: the control ports' values by symbol, and the parameters'
+    values in the plug-in's own state by ID."""
+    with open(os.path.join(directory, "state.ttl")) as f:
+        turtle = f.read()
+    ports = {symbol: float(value) for symbol, value in
+             re.findall(r'lv2:symbol "(\w+)" ;\s*pset:value ([-+0-9.eE]+)', turtle)}
+    text = re.search(r':StateString> "([^"]*)"', turtle)
+    xml = from_juce_base64(text.group(1))[8:].decode(errors="replace") if text else ""
+    parameters = {pid: float(value) for pid, value in re.findall(r'<PARAM id="(\w+)" value="([^"]+)"', xml)}
+    return ports, parameters
 
 
 def vst3_preset(component_state, class_id):

@@ -1,100 +1,32 @@
-#include "FakePlayHead.h"
 #include "HostFixture.h"
+#include "HostPlayback.h"
 #include "HostState.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-constexpr double kSampleRate = 48000.0;
-constexpr int kBlockSize = 512;
-
-// Note events as "on|off pitch at sample", over the given number of blocks.
-juce::StringArray playNotes(juce::AudioPluginInstance& plugin, int blocks, double bpm = 120.0)
-{
-    // A transport that plays from the start in 4/4.
-    FakePlayHead playHead;
-    playHead.bpm = bpm;
-    juce::int64 samplePosition = 0;
-    plugin.setPlayHead(&playHead);
-    plugin.prepareToPlay(kSampleRate, kBlockSize);
-    juce::AudioBuffer<float> audio(plugin.getTotalNumOutputChannels(), kBlockSize);
-    juce::StringArray events;
-    for (int block = 0; block < blocks; ++block)
-    {
-        playHead.moveToSample(samplePosition, kSampleRate);
-        juce::MidiBuffer midi;
-        plugin.processBlock(audio, midi);
-        for (const auto metadata : midi)
-        {
-            const auto message = metadata.getMessage();
-            if (message.isNoteOnOrOff())
-                events.add(juce::String(message.isNoteOn() ? "on " : "off ") +
-                           juce::String(message.getNoteNumber()) + " at " +
-                           juce::String(samplePosition + metadata.samplePosition));
-        }
-        samplePosition += kBlockSize;
-    }
-    plugin.releaseResources();
-    plugin.setPlayHead(nullptr);
-    return events;
-}
-
 constexpr const char* kThreeNotesXml =
     "<PATTERN version=\"2\" engine=\"2\" patternSeed=\"0\" key=\"0\" scale=\"1\" bars=\"2\" octave=\"2\" "
     "barLocks=\"0\" lastTemplate=\"-1\">"
     "<N s=\"0\" n=\"36\" v=\"0.8\" l=\"2.0\" g=\"0\"/><N s=\"6\" n=\"43\" v=\"0.5\" l=\"1.0\" g=\"0\"/>"
     "<N s=\"20\" n=\"39\" v=\"1.0\" l=\"4.0\" g=\"0\"/></PATTERN>";
 
-// The plug-in's own blob (JUCE's binary XML) with a PATTERN child, as a local processor would save it.
-// Bytes the format wrapper put after the blob are kept.
-bool addPattern(juce::MemoryBlock& pluginState, const juce::String& patternXml)
-{
-    const int size = static_cast<int>(pluginState.getSize());
-    auto xml = juce::AudioProcessor::getXmlFromBinary(pluginState.getData(), size);
-    if (xml == nullptr || !xml->hasTagName("Pelmarch"))
-        return false;
-    const auto* bytes = static_cast<const char*>(pluginState.getData());
-    const int blobSize = 9 + static_cast<int>(juce::ByteOrder::littleEndianInt(bytes + 4));
-    const juce::MemoryBlock trailing(bytes + blobSize, static_cast<size_t>(juce::jmax(0, size - blobSize)));
-
-    xml->deleteAllChildElementsWithTagName("PATTERN");
-    xml->addChildElement(juce::parseXML(patternXml).release());
-    juce::AudioProcessor::copyXmlToBinary(*xml, pluginState);
-    pluginState.append(trailing.getData(), trailing.getSize());
-    return true;
-}
-
-// The plug-in's blob in a host's base64 text swapped for the edited blob.
-bool replaceEncodedBlob(juce::String& encoded, const juce::String& patternXml)
-{
-    juce::MemoryBlock pluginState;
-    if (!pluginState.fromBase64Encoding(encoded) || !addPattern(pluginState, patternXml))
-        return false;
-    encoded = pluginState.toBase64Encoding();
-    return true;
-}
-
+// The host state with the plug-in's pattern replaced, as a local processor would save it.
 juce::MemoryBlock hostStateWithPattern(const juce::MemoryBlock& hostState, const juce::String& patternXml)
 {
-    return editEncodedState(hostState,
-                            [&](juce::String& encoded) { return replaceEncodedBlob(encoded, patternXml); });
+    return editPluginState(hostState,
+                           [&](juce::XmlElement& pluginState)
+                           {
+                               pluginState.deleteAllChildElementsWithTagName("PATTERN");
+                               pluginState.addChildElement(juce::parseXML(patternXml).release());
+                           });
 }
 
 class HostPatternState : public HostFormatTest
 {
 };
 
-// One bar of sixteen notes, one on every step, each its own pitch from 36 up.
-juce::String sixteenNoteBarXml()
-{
-    juce::String xml =
-        "<PATTERN version=\"2\" engine=\"2\" patternSeed=\"0\" key=\"0\" scale=\"1\" bars=\"1\" "
-        "octave=\"2\" barLocks=\"0\" lastTemplate=\"-1\">";
-    for (int step = 0; step < 16; ++step)
-        xml << "<N s=\"" << step << "\" n=\"" << 36 + step << "\" v=\"1.0\" l=\"1.0\" g=\"0\"/>";
-    return xml + "</PATTERN>";
-}
 } // namespace
 
 TEST_P(HostPatternState, SavedPatternPlaysTheSameInAFreshInstance)

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
+
 juce::MemoryBlock editEncodedState(const juce::MemoryBlock& hostState,
                                    const std::function<bool(juce::String& encoded)>& edit)
 {
@@ -38,4 +40,58 @@ juce::MemoryBlock editEncodedState(const juce::MemoryBlock& hostState,
         quote = end;
     }
     return {};
+}
+
+namespace
+{
+// The plug-in's tree within one encoded text, null for another text.
+std::unique_ptr<juce::XmlElement> pluginStateIn(const juce::String& encoded, juce::MemoryBlock& pluginState)
+{
+    if (!pluginState.fromBase64Encoding(encoded))
+        return nullptr;
+    auto xml = juce::AudioProcessor::getXmlFromBinary(pluginState.getData(),
+                                                      static_cast<int>(pluginState.getSize()));
+    return xml != nullptr && xml->hasTagName("Pelmarch") ? std::move(xml) : nullptr;
+}
+
+// Replaces one encoded text's plug-in state by its edited tree; false for another text.
+bool editEncodedPluginState(juce::String& encoded, const std::function<void(juce::XmlElement&)>& edit)
+{
+    juce::MemoryBlock pluginState;
+    auto xml = pluginStateIn(encoded, pluginState);
+    if (xml == nullptr)
+        return false;
+    // Binary XML: "VC2!", the text's size in four bytes, the text and its terminating zero.
+    const auto* bytes = static_cast<const char*>(pluginState.getData());
+    const auto blobSize = 9 + static_cast<size_t>(juce::ByteOrder::littleEndianInt(bytes + 4));
+    const auto size = pluginState.getSize();
+    const juce::MemoryBlock trailing(bytes + std::min(blobSize, size), size - std::min(blobSize, size));
+
+    edit(*xml);
+    juce::AudioProcessor::copyXmlToBinary(*xml, pluginState);
+    pluginState.append(trailing.getData(), trailing.getSize());
+    encoded = pluginState.toBase64Encoding();
+    return true;
+}
+} // namespace
+
+juce::MemoryBlock editPluginState(const juce::MemoryBlock& hostState,
+                                  const std::function<void(juce::XmlElement& pluginState)>& edit)
+{
+    return editEncodedState(hostState,
+                            [&](juce::String& encoded) { return editEncodedPluginState(encoded, edit); });
+}
+
+std::unique_ptr<juce::XmlElement> pluginStateOf(const juce::MemoryBlock& hostState)
+{
+    std::unique_ptr<juce::XmlElement> found;
+    editEncodedState(hostState,
+                     [&](juce::String& encoded)
+                     {
+                         juce::MemoryBlock pluginState;
+                         if (found == nullptr)
+                             found = pluginStateIn(encoded, pluginState);
+                         return false;
+                     });
+    return found;
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -11,23 +13,37 @@ namespace
 using tolvane::lv2::ParameterPorts;
 using tolvane::lv2::PortWriteBack;
 
-// Two parameters: the first a choice 0..10 (normalised value / 10), the second already normalised.
+// Two parameters held on their steps, as the plug-in's are: the first a choice 0..10 (normalised value / 10),
+// the second a control 0..1 in steps of 0.01.
 struct Plugin
 {
-    std::vector<float> normalised{0.0f, 0.5f};
-    std::vector<float> hostPorts{0.0f, 0.5f};
-    std::vector<int> applied;
-    ParameterPorts ports{{0.0f, 0.5f}}; // the declared defaults, in the parameters' own units
-    PortWriteBack writeBack{2};
-    std::vector<std::pair<std::size_t, float>> written;
-
-    Plugin()
+    explicit Plugin(std::vector<float> declaredDefaults = {0.0f, 0.5f})
+        : hostPorts(declaredDefaults), ports(normalisedAll(declaredDefaults))
     {
+        normalised = normalisedAll(declaredDefaults);
         for (std::size_t index = 0; index < hostPorts.size(); ++index)
             ports.connect(index, &hostPorts[index]);
     }
 
-    static float normalise(std::size_t index, float plain) { return index == 0 ? plain / 10.0f : plain; }
+    static float normalise(std::size_t index, float plain)
+    {
+        return index == 0 ? std::round(std::clamp(plain, 0.0f, 10.0f)) / 10.0f
+                          : std::round(std::clamp(plain, 0.0f, 1.0f) * 100.0f) / 100.0f;
+    }
+
+    static std::vector<float> normalisedAll(std::vector<float> plain)
+    {
+        for (std::size_t index = 0; index < plain.size(); ++index)
+            plain[index] = normalise(index, plain[index]);
+        return plain;
+    }
+
+    std::vector<float> normalised;
+    std::vector<float> hostPorts; // a host gives each port the declared default
+    std::vector<int> applied;
+    ParameterPorts ports;
+    PortWriteBack writeBack{2};
+    std::vector<std::pair<std::size_t, float>> written;
 
     void run()
     {
@@ -113,6 +129,44 @@ TEST(ParameterPorts, APortTheHostLeavesAloneNeverUndoesARestoredState)
         plugin.hostPorts[0] = 3.0f; // the host moves the port afterwards: that is applied
         plugin.run();
         EXPECT_FLOAT_EQ(plugin.normalised[0], 0.3f) << c.name;
+    }
+}
+
+// A host that leaves a port alone writes it back, when it saves and restores it, in its own float formatting;
+// a port counts as moved only when that names another value of the parameter.
+TEST(ParameterPorts, APortMovesOnlyWhenItNamesAnotherValueOfTheParameter)
+{
+    struct Case
+    {
+        const char* what;
+        std::size_t index;
+        const char* written;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"the declared default, the control's 0.1 after its steps", 1, "0.099999994", false},
+        {"eight decimals, as lilv writes it (jalv's save, JUCE's LV2 host)", 1, "0.09999999", false},
+        {"the shortest decimal", 1, "0.1", false},
+        {"the float widened to a double, seventeen digits", 1, "0.10000000149011612", false},
+        {"the next step up", 1, "0.11", true},
+        {"the next step down", 1, "0.09", true},
+        {"the choice's declared default", 0, "2", false},
+        {"the choice's default a float above", 0, "2.0000002", false},
+        {"the choice's default a float below", 0, "1.9999999", false},
+        {"the next choice", 0, "3", true},
+    };
+    for (const auto& c : cases)
+    {
+        Plugin plugin({2.0f, 0.099999994f});
+        plugin.run();
+        const std::vector<float> restored{0.7f, 0.5f};
+        plugin.normalised = restored;
+        plugin.hostPorts[c.index] = std::strtof(c.written, nullptr);
+        plugin.run();
+        const auto expected =
+            c.moved ? Plugin::normalise(c.index, plugin.hostPorts[c.index]) : restored[c.index];
+        EXPECT_FLOAT_EQ(plugin.normalised[c.index], expected) << c.what << ": " << c.written;
+        EXPECT_FLOAT_EQ(plugin.normalised[1 - c.index], restored[1 - c.index]) << c.what;
     }
 }
 

@@ -2,9 +2,10 @@
 """Reads the built LV2 bundle as hosts do and checks the parameters' metadata.
 
 lilv (lv2info) must find and parse the plug-in; sord dumps the bundle's statements, in which every parameter
-must be an input control port named by its ID, with bounds and default in its own units as float literals,
-and every choice's scale points must carry the values 0, 1, 2 ... each with its own label. No parameter may be
-left as a patch property, which Ardour would show as a second control that holds nothing.
+must be an input control port named by its ID, with bounds and default in its own units: integer literals for
+the choices and the octave, float literals for the others. Every choice's scale points must carry the values
+0, 1, 2 ... each with its own label. No parameter may be left as a patch property, which Ardour would show as a
+second control that holds nothing.
 usage: check_bundle_metadata.py BUNDLE PLUGIN_URI
 """
 import os
@@ -14,11 +15,12 @@ import subprocess
 import sys
 import tempfile
 
-# ID: (lowest, highest, default)
+# ID: (lowest, highest, default); the integer ports are INTEGER_PORTS.
 PARAMETERS = {"key": (0, 11, 0), "scale": (0, 8, 1), "genre": (0, 7, 0), "bars": (0, 3, 1), "baseOctave": (1, 4, 2),
               "density": (0, 1, 0.5), "swing": (0, 1, 0.1), "velocityRange": (0, 1, 0.4), "noteLength": (0, 1, 0.5),
               "octaveSpread": (0, 1, 0.3), "restProb": (0, 1, 0.15), "slideProb": (0, 1, 0.1),
               "syncopation": (0, 1, 0.3), "randomness": (0, 1, 0.4)}
+INTEGER_PORTS = {"key", "scale", "genre", "bars", "baseOctave"}
 CHOICES = {
     "key": ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"],
     "scale": ["Major", "Natural Minor", "Harmonic Minor", "Dorian", "Phrygian", "Mixolydian", "Aeolian",
@@ -70,11 +72,6 @@ def main(bundle, uri):
         failures.append("lv2info does not describe the plug-in:\n" + info)
 
     triples = statements(bundle)
-    for subject, pairs in triples.items():
-        for predicate, obj in pairs:
-            if predicate in (LV2 + "minimum", LV2 + "maximum", LV2 + "default") and literal(obj)[1] == INTEGER:
-                failures.append("%s has the integer literal %s for %s" % (subject, obj, predicate))
-
     ports = {}
     for subject, pairs in triples.items():
         fields = dict(pairs)
@@ -89,6 +86,10 @@ def main(bundle, uri):
             failures.append("no input control port %s" % symbol)
             continue
         fields = dict(triples[ports[symbol]])
+        for name in ("minimum", "maximum", "default"):
+            if (literal(fields.get(LV2 + name, ""))[1] == INTEGER) != (symbol in INTEGER_PORTS):
+                failures.append("%s: lv2:%s is %s, expected %s literal" % (
+                    symbol, name, fields.get(LV2 + name), "an integer" if symbol in INTEGER_PORTS else "a float"))
         found = tuple(float(literal(fields.get(LV2 + name, '"nan"'))[0]) for name in ("minimum", "maximum", "default"))
         # A default is the float the plug-in holds, written exactly: 0.1 is 0.099999994 after the 0.01 steps.
         if any(abs(a - b) > 1e-6 for a, b in zip(found, (lowest, highest, default))):

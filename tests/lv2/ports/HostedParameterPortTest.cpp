@@ -92,6 +92,10 @@ TEST_F(HostedParameterPorts, RestoredStateOutlivesStalePortsAndLaterChangesApply
         {"restored before the first block", 0, defaults()},
         {"restored after playing", 3, defaults()},
         {"restored while every port holds another value", 3, extremes(false)},
+        // Ports left at their defaults and saved by the host with the state, then restored with it before the
+        // first block: lilv writes eight decimals (jalv's save, JUCE's LV2 host), 0.099999994 as 0.09999999.
+        {"restored with the ports' defaults in eight decimals", 0, defaultsWrittenBack("%.8f")},
+        {"restored with the ports' defaults in six digits", 0, defaultsWrittenBack("%g")},
     };
     for (const auto& testCase : cases)
     {

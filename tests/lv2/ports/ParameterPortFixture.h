@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -20,6 +22,20 @@ class ParameterPortFixture : public ::testing::Test
         Values values;
         for (const auto& parameter : host.getParameters())
             values[parameter.symbol] = parameter.fallback;
+        return values;
+    }
+
+    // Each default as a host writes a port it left alone back into a saved state, in the printf format given,
+    // and reads it again.
+    Values defaultsWrittenBack(const char* format) const
+    {
+        Values values;
+        for (const auto& parameter : host.getParameters())
+        {
+            char text[64];
+            std::snprintf(text, sizeof(text), format, static_cast<double>(parameter.fallback));
+            values[parameter.symbol] = std::strtof(text, nullptr);
+        }
         return values;
     }
 
