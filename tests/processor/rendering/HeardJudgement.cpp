@@ -110,8 +110,11 @@ void judgeStarts(const std::vector<ExpectedStart>& expected, const std::vector<H
             came[event.pitch].push_back(static_cast<double>(event.sample));
 
     constexpr size_t kNone = std::numeric_limits<size_t>::max();
-    for (auto& [pitch, starts] : due)
+    for (auto& entry : due)
     {
+        // Named, not bound: the lambdas below capture them.
+        const int pitch = entry.first;
+        const auto& starts = entry.second;
         const auto& samples = came[pitch];
         const auto opens = [&](size_t i) { return starts[i].sample - starts[i].tolerance; };
         const auto closes = [&](size_t i) { return starts[i].sample + starts[i].tolerance; };
